@@ -1,0 +1,25 @@
+# One static library per source folder. Every .cpp/.h in the folder belongs to
+# it, except the per-OS backends: *_win32.cpp is built on Windows only,
+# *_posix.cpp everywhere else.
+function(pc_add_module name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(WIN32)
+    list(FILTER _src EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER _src EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER _src EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(NOT _src MATCHES "\\.cpp")
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()

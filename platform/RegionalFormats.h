@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// A local calendar date and time of day.
+struct LocalDateTime {
+    int year = 2000;
+    int month = 1;     // 1..12
+    int day = 1;       // 1..31
+    int dayOfWeek = 6; // 0 Sunday .. 6 Saturday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The current local date and time.
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual LocalDateTime Now() = 0;
+};
+
+// The user's regional formats: on Windows the user's locale settings, on
+// Linux the locale of LC_TIME (times, dates, day names) and LC_NUMERIC (the
+// decimal separator).
+class IRegionalFormats {
+public:
+    virtual ~IRegionalFormats() = default;
+    // The long time format: hours, minutes and seconds, no time zone ("14:03:27").
+    virtual std::string LongTime(const LocalDateTime& t) = 0;
+    // The short date format ("11.12.2026", "12/11/26", ...).
+    virtual std::string ShortDate(const LocalDateTime& t) = 0;
+    // The abbreviated day name ("Fri").
+    virtual std::string ShortDayName(const LocalDateTime& t) = 0;
+    virtual char DecimalSeparator() = 0;
+};
+
+// The process-wide clock and formats; tests may put fakes in their place.
+IClock& Clock();
+void SetClock(IClock* clock); // nullptr restores the system's
+IRegionalFormats& RegionalFormats();
+void SetRegionalFormats(IRegionalFormats* formats); // nullptr restores the system's

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Plays one of the program's own WAVE clips (START, STOP, RESET, LAP, CDOWN)
+// by name, asynchronously; names match without regard to case. A new clip
+// replaces one still playing. Failures (no sound device) are silent.
+class ISoundPlayer {
+public:
+    virtual ~ISoundPlayer() = default;
+    virtual void Play(const std::string& name) = 0;
+};
+
+// The process-wide player; tests may put a fake in its place.
+ISoundPlayer& Sounds();
+void SetSounds(ISoundPlayer* player); // nullptr restores the system's

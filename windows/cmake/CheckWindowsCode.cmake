@@ -1,0 +1,50 @@
+# Fails when Windows-only code of the project is not compiled by the Windows
+# build: a *_win32.cpp/.h, or a file with an _WIN32 condition, that is neither
+# compiled nor included by a compiled file.
+#
+#   cmake -DPC_ROOT=<repo> -DREACHED=<reached-files.txt>
+#         -DLEFT_OUT=<left-out-sources.txt> -P CheckWindowsCode.cmake
+cmake_minimum_required(VERSION 3.25)
+file(STRINGS "${REACHED}" reached)
+file(STRINGS "${LEFT_OUT}" left_out)
+# The project's source folders are those with a CMakeLists.txt; build
+# folders have none. The Windows build's own harness is not checked.
+file(GLOB folders RELATIVE "${PC_ROOT}" "${PC_ROOT}/*/CMakeLists.txt")
+list(TRANSFORM folders REPLACE "/CMakeLists.txt$" "")
+list(REMOVE_ITEM folders windows)
+set(files "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE found RELATIVE "${PC_ROOT}"
+       "${PC_ROOT}/${folder}/*.cpp" "${PC_ROOT}/${folder}/*.h")
+  list(APPEND files ${found})
+endforeach()
+set(missing "")
+foreach(f IN LISTS files)
+  set(windows_only FALSE)
+  if(f MATCHES "_win32\\.(cpp|h)$")
+    set(windows_only TRUE)
+  else()
+    file(STRINGS "${PC_ROOT}/${f}" conditions REGEX "^[ \t]*#[ \t]*(if|elif).*_WIN32")
+    if(conditions)
+      set(windows_only TRUE)
+    endif()
+  endif()
+  if(windows_only AND NOT f IN_LIST reached)
+    set(why "")
+    foreach(entry IN LISTS left_out)
+      string(FIND "${entry}" "${f} -> " at)
+      if(at EQUAL 0)
+        string(LENGTH "${f} -> " skip)
+        string(SUBSTRING "${entry}" ${skip} -1 reason)
+        set(why " (${reason})")
+      endif()
+    endforeach()
+    list(APPEND missing "  ${f}${why}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n" text)
+  message(FATAL_ERROR "Windows-only code that the Windows build does not compile:\n${text}\n"
+          "Move the Windows part into a Qt-free *_win32.cpp unit.")
+endif()
+message(STATUS "All Windows-only code is compiled by the Windows build")

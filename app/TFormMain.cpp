@@ -53,7 +53,11 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     // The start-up sequence.
     const std::filesystem::path exe(exePath.toStdString());
     // 1. The protocol file beside the executable.
-    ProtocolFileName = std::filesystem::path(exe).replace_extension(".txt").string();
+    Protocol = std::make_unique<TProtocolWriter>(TProtocolWriter::ProtocolFileNameFor(exe));
+    ProtocolFileName = Protocol->ProtocolFileName().string();
+    Protocol->OnPanelDateChange = [this](const std::string& text) {
+        PanelDate->SetCaption(QString::fromLocal8Bit(text));
+    };
     // 2. The settings key, named after the executable.
     SettingsKey = SettingsKeyFor(exe.string());
     // 3. The serial ports.
@@ -74,6 +78,7 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     mReset->setShortcut(QKeySequence(Qt::Key_0));
     mSSR->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     // 10. The date panel.
+    PanelDate->SetCaption(QString::fromLocal8Bit(Protocol->CurrentPanelDate()));
     // 11. The application's activation.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) {
@@ -605,7 +610,7 @@ void TFormMain::mResetClick()
 
 void TFormMain::WriteProtocol(const std::string& word)
 {
-    (void)word;
+    Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word);
 }
 
 void TFormMain::PlaySignal(const std::string& name)
@@ -655,8 +660,7 @@ void TFormMain::AnalogMeter1FallBelowLow()
 
 void TFormMain::PopupMenu1Popup()
 {
-    std::error_code ec;
-    Protocol1->setEnabled(std::filesystem::exists(ProtocolFileName, ec));
+    Protocol1->setEnabled(Protocol->ProtocolExists());
 }
 
 void TFormMain::Protocol1Click()

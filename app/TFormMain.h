@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StoredSettings.h"
+#include "app/TProtocolWriter.h"
 #include "app/TRateEstimator.h"
 
 #include <QtCore/QTimer>
@@ -8,6 +9,7 @@
 #include <QtWidgets/QWidget>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 
@@ -80,6 +82,7 @@ public:
 
     // --- state ---------------------------------------------------------------
     std::string ProtocolFileName;
+    std::unique_ptr<TProtocolWriter> Protocol;
     std::string SettingsKey;
     bool SoundOn = true;
     std::int32_t ReportZones = 1;

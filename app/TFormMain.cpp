@@ -10,6 +10,10 @@
 #include "platform/SoundPlayer.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
+#include "resources/Resources.h"
+#include "widgets/TAnimated.h"
+#include "widgets/TBitBtnWithColor.h"
+#include "widgets/TTransparentWnd.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -225,6 +229,7 @@ void TFormMain::CreateComponents()
     AnalogMeter1->SetShowFrame(false);
     AnalogMeter1->SetShowBackground(false);
     AnalogMeter1->SetColor(clBtnFace);
+    AnalogMeter1->SetBackGround(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("gauge_background.png"))));
     // Set attribute by attribute, as a stored form does: the layout keeps the
     // text height of a new gauge.
     AnalogMeter1->Font() = PixelFont(QStringLiteral("Arial"), 16, true);
@@ -252,15 +257,23 @@ void TFormMain::CreateComponents()
     Panel1->setGeometry(0, 173, 224, 70);
     Panel1->SetBevelWidth(2);
 
-    Animated1 = new QWidget(Panel1);
+    Animated1 = new TAnimated(Panel1);
     Animated1->setGeometry(4, 3, 150, 56);
+    Animated1->SetInterval(50);
+    Animated1->SetFrameCount(13);
+    Animated1->SetBitMap(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("strip.bmp"))));
+    Animated1->SetFrame(3);
+    Animated1->SetTransparentColor(clWhite);
 
-    cmd_StartStop = new QPushButton(QStringLiteral("START"), Panel1);
+    cmd_StartStop = new TBitBtnWithColor(Panel1);
     cmd_StartStop->setGeometry(159, 6, 60, 26);
-    cmd_StartStop->setFocusPolicy(Qt::ClickFocus);
+    cmd_StartStop->SetDefault(true);
+    cmd_StartStop->setFocusPolicy(Qt::ClickFocus); // no tab stop
     cmd_StartStop->setToolTip(QStringLiteral("Press Enter for START/STOP"));
-    cmd_StartStop->setProperty("Tag", 0);
-    connect(cmd_StartStop, &QPushButton::clicked, this, [this] { cmd_StartStopClick(); });
+    QFont bold = cmd_StartStop->font();
+    bold.setBold(true);
+    cmd_StartStop->setFont(bold);
+    cmd_StartStop->OnClick = [this](void*) { cmd_StartStopClick(); };
     SetStartStopFace(false);
 
     PanelDate = new TPanel(Panel1);
@@ -278,6 +291,7 @@ void TFormMain::CreateComponents()
     mMenu->setGeometry(192, 37, 27, 26);
     mMenu->setToolTip(QStringLiteral("Main Menu"));
     mMenu->setFocusPolicy(Qt::ClickFocus);
+    mMenu->setIcon(QIcon(ResourcePath(QStringLiteral("pictures"), QStringLiteral("menu.png"))));
     connect(mMenu, &QPushButton::clicked, this, [this] { MMenuClick(); });
 
     sbSound = new QPushButton(Panel1);
@@ -290,6 +304,13 @@ void TFormMain::CreateComponents()
     Panel2->setGeometry(63, 58, 5, 10);
     Panel2->SetColor(ToQColor(clBlack));
     Panel2->SetBevelOuter(TPanel::bvNone);
+
+    ImageList1[0] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_off.png")));
+    ImageList1[1] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_on.png")));
+
+    TransparentWnd1 = new TTransparentWnd(this);
+    TransparentWnd1->SetPercent(50);
+    TransparentWnd1->SetAutoOpaque(true);
 
     Timer = new QTimer(this);
     Timer->setInterval(60000);
@@ -382,7 +403,7 @@ void TFormMain::CreateMenus()
 // --- state kept in Tags -----------------------------------------------------
 
 std::int32_t TFormMain::Count() const { return Label_Counter->Tag(); }
-std::int32_t TFormMain::RunState() const { return cmd_StartStop->property("Tag").toInt(); }
+std::int32_t TFormMain::RunState() const { return cmd_StartStop->Tag(); }
 std::int32_t TFormMain::Multiplier() const { return AnalogMeter1->Tag(); }
 
 // --- window shape, popup, dragging -----------------------------------------
@@ -450,14 +471,17 @@ bool TFormMain::MainWindowHoldsFocus() const
 
 void TFormMain::MakeOpaque()
 {
-    translucent_ = false;
-    setWindowOpacity(1.0);
+    TransparentWnd1->MakeOpaque();
 }
 
 void TFormMain::MakeTransparent()
 {
-    translucent_ = true;
-    setWindowOpacity(127 / 255.0);
+    TransparentWnd1->MakeTransparent();
+}
+
+bool TFormMain::Translucent() const
+{
+    return TransparentWnd1->Layered();
 }
 
 void TFormMain::FormActivate()
@@ -539,15 +563,13 @@ void TFormMain::closeEvent(QCloseEvent* e)
 
 void TFormMain::SetStartStopFace(bool running)
 {
-    cmd_StartStop->setText(running ? QStringLiteral("STOP") : QStringLiteral("START"));
-    const QColor c = ToQColor(running ? clRed : clGreen);
-    cmd_StartStop->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; font-weight: bold; }")
-                                     .arg(c.name()));
+    cmd_StartStop->SetCaption(running ? QStringLiteral("STOP") : QStringLiteral("START"));
+    cmd_StartStop->SetColor(running ? clRed : clGreen);
 }
 
 void TFormMain::cmd_StartStopClick()
 {
-    const std::string word = cmd_StartStop->text().toStdString();
+    const std::string word = cmd_StartStop->Caption().toStdString();
     if (RunState() == 0) {
         PlaySignal("start");
         FRate.ClearRing();
@@ -557,14 +579,16 @@ void TFormMain::cmd_StartStopClick()
         else
             Timer->stop();
         SetStartStopFace(true);
-        cmd_StartStop->setProperty("Tag", 1);
+        Animated1->SetPlay(true);
+        cmd_StartStop->SetTag(1);
     } else {
         PlaySignal("stop");
         WriteProtocol(word);
         SetStartStopFace(false);
         FRate.ForgetLastPulse();
         Timer->stop();
-        cmd_StartStop->setProperty("Tag", 0);
+        Animated1->SetPlay(false);
+        cmd_StartStop->SetTag(0);
         WriteSettings();
     }
 }

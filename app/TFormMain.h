@@ -15,6 +15,9 @@
 
 class QMenu;
 class QPushButton;
+class TAnimated;
+class TBitBtnWithColor;
+class TTransparentWnd;
 class TAnalogMeter;
 class TMenuItem;
 class TPanel;
@@ -38,13 +41,14 @@ public:
     TAnalogMeter* AnalogMeter1 = nullptr;
     TPanel* Label_Counter = nullptr;
     TPanel* Panel1 = nullptr;
-    QWidget* Animated1 = nullptr;
-    QPushButton* cmd_StartStop = nullptr;
+    TAnimated* Animated1 = nullptr;
+    TBitBtnWithColor* cmd_StartStop = nullptr;
     TPanel* PanelDate = nullptr;
     QPushButton* mMenu = nullptr;
     QPushButton* sbSound = nullptr;
     TPanel* Panel2 = nullptr;
     QTimer* Timer = nullptr;
+    TTransparentWnd* TransparentWnd1 = nullptr;
     std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
 
     // Popup menu and its items.
@@ -149,7 +153,7 @@ public:
     static QRegion WindowRegion(int W, int H, int Hg, int Tc);
 
     // Translucency of the window (true while another window is active).
-    bool Translucent() const { return translucent_; }
+    bool Translucent() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
@@ -168,6 +172,5 @@ private:
     void MakeTransparent();
     bool MainWindowHoldsFocus() const;
 
-    bool translucent_ = false;
     bool appActive_ = true;
 };

@@ -9,6 +9,8 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/TickSource.h"
 #include "tests/platform/TempFolder.h"
+#include "widgets/TBitBtnWithColor.h"
+#include "widgets/TTransparentWnd.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtTest/QTest>
@@ -108,10 +110,10 @@ TEST_F(FormMainTest, StartAndStopWriteTheirLinesWithTheDate)
     f.Label_Counter->SetCaption("17");
     f.cmd_StartStopClick();
     EXPECT_EQ(f.RunState(), 1);
-    EXPECT_EQ(f.cmd_StartStop->text(), "STOP");
+    EXPECT_EQ(f.cmd_StartStop->Caption(), "STOP");
     f.cmd_StartStopClick();
     EXPECT_EQ(f.RunState(), 0);
-    EXPECT_EQ(f.cmd_StartStop->text(), "START");
+    EXPECT_EQ(f.cmd_StartStop->Caption(), "START");
     EXPECT_EQ(Lines(), (std::vector<std::string>{"17\tSTART\t14:03:27\tFri. 11.12.2026",
                                                  "17\tSTOP\t14:03:27\tFri. 11.12.2026"}));
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"start", "stop"}));
@@ -276,6 +278,15 @@ TEST_F(FormMainTest, ShortcutsReachTheirHandlers)
     QTest::keyClick(&f, Qt::Key_F1);
     QTest::keyClick(&f, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(f.RunState(), 0);
+
+    // Enter starts or stops once, also while the button itself has the focus.
+    f.cmd_StartStop->setFocus();
+    QTest::keyClick(f.cmd_StartStop, Qt::Key_Return);
+    EXPECT_EQ(f.RunState(), 1);
+    EXPECT_EQ(f.cmd_StartStop->Color(), clRed);
+    QTest::keyClick(f.cmd_StartStop, Qt::Key_Return);
+    EXPECT_EQ(f.RunState(), 0);
+    EXPECT_EQ(f.cmd_StartStop->Color(), clGreen);
 
     // While another window of the program is active, 0 does not reset.
     f.Label_Counter->SetTag(5);

@@ -12,6 +12,9 @@ inline QFont DialogFont(int pixelSize = 11)
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                       QStringLiteral("Helvetica")});
     font.setPixelSize(pixelSize);
+    // The classic face is narrower than its stand-ins; labels must end before
+    // the fields they name.
+    font.setStretch(92);
     return font;
 }
 

@@ -8,7 +8,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
-#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -71,7 +70,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     setFont(DialogFont());
     setFixedSize(132, 272);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Speeder"), this);
+    GroupBox1 = new TGroupBox(QStringLiteral("Speeder"), this);
     GroupBox1->setGeometry(2, 0, 127, 155);
     Label2 = PlaceLabel(GroupBox1, QStringLiteral("Maximum:"), 8, 16);
     seMax = MakeSpinEdit(GroupBox1, QRect(59, 8, 62, 22), 0, 0, 10000, QString());
@@ -90,7 +89,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     colorZoneHigh = MakeSwatch(GroupBox1, QRect(32, 128, 44, 22), clYellow);
     seZoneHigh = MakeSpinEdit(GroupBox1, QRect(80, 128, 41, 22), 0, 100, 90, QStringLiteral("Zone  percent"));
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Report"), this);
+    GroupBox2 = new TGroupBox(QStringLiteral("Report"), this);
     GroupBox2->setGeometry(2, 158, 127, 82);
     cbReportZones = new QCheckBox(QStringLiteral("Zones"), GroupBox2);
     cbReportZones->setGeometry(8, 13, 65, 17);

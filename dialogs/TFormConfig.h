@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/TColorPanel.h"
+#include "dialogs/TGroupBox.h"
 #include "dialogs/TSpinEdit.h"
 #include "platform/Types.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,7 +55,7 @@ public:
     // The platform's colour chooser by default.
     TColorChooser ColorDialog1;
 
-    QGroupBox* GroupBox1;
+    TGroupBox* GroupBox1;
     QLabel* Label2;
     TSpinEdit* seMax;
     QLabel* Label5;
@@ -70,7 +70,7 @@ public:
     QLabel* Label4;
     TColorPanel* colorZoneHigh;
     TSpinEdit* seZoneHigh;
-    QGroupBox* GroupBox2;
+    TGroupBox* GroupBox2;
     QCheckBox* cbReportZones;
     QLabel* Label7;
     TSpinEdit* seReportCount;

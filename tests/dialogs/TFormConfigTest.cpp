@@ -68,6 +68,25 @@ protected:
         Type(form.seReportTimer, "9");
     }
 
+    // What ChangeEverything does to the gauge, multiplier aside.
+    void ExpectGaugeChangedEverywhere()
+    {
+        EXPECT_EQ(gauge.HighZoneColor(), clNavy);
+        EXPECT_EQ(gauge.LowZoneColor(), clNavy);
+        EXPECT_EQ(gauge.OKZoneColor(), clNavy);
+        EXPECT_EQ(gauge.Caption(), "other");
+        EXPECT_EQ(gauge.Max(), 500.0f);
+        EXPECT_EQ(gauge.HighZone(), 50);
+        EXPECT_EQ(gauge.LowZone(), 5);
+    }
+
+    void ExpectReportOptions(std::int32_t zones, std::int32_t count, std::int32_t minutes)
+    {
+        EXPECT_EQ(reportZones, zones);
+        EXPECT_EQ(reportCount, count);
+        EXPECT_EQ(reportMinutes, minutes);
+    }
+
     void ExpectFieldsShowTheCurrentValues()
     {
         EXPECT_EQ(form.colorZoneHigh->Color(), gauge.HighZoneColor());
@@ -146,17 +165,9 @@ TEST_F(ConfigDialog, ConfirmingWritesEveryField)
     form.show();
     ChangeEverything();
     TakeOver();
-    EXPECT_EQ(gauge.HighZoneColor(), clNavy);
-    EXPECT_EQ(gauge.LowZoneColor(), clNavy);
-    EXPECT_EQ(gauge.OKZoneColor(), clNavy);
-    EXPECT_EQ(gauge.Caption(), "other");
-    EXPECT_EQ(gauge.Max(), 500.0f);
-    EXPECT_EQ(gauge.HighZone(), 50);
-    EXPECT_EQ(gauge.LowZone(), 5);
+    ExpectGaugeChangedEverywhere();
     EXPECT_EQ(gauge.Tag(), 60000);
-    EXPECT_EQ(reportZones, 2);
-    EXPECT_EQ(reportCount, 77);
-    EXPECT_EQ(reportMinutes, 9);
+    ExpectReportOptions(2, 77, 9);
     EXPECT_EQ(changes, 0);
 }
 
@@ -170,9 +181,7 @@ TEST_F(ConfigDialog, ConfirmingUnchangedKeepsEverything)
     EXPECT_EQ(gauge.LowZone(), 30);
     EXPECT_EQ(gauge.OKZoneColor(), clLime);
     EXPECT_EQ(gauge.Tag(), 3600000);
-    EXPECT_EQ(reportZones, 3);
-    EXPECT_EQ(reportCount, 7);
-    EXPECT_EQ(reportMinutes, 5);
+    ExpectReportOptions(3, 7, 5);
 }
 
 TEST_F(ConfigDialog, MaximumShowsAsTheNearestIntegerHalvesToEven)
@@ -250,15 +259,9 @@ TEST_F(ConfigDialog, BadMultiplierFailsAfterTheGaugeAndKeepsTheRest)
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value.");
     }
-    EXPECT_EQ(gauge.HighZoneColor(), clNavy);
-    EXPECT_EQ(gauge.Caption(), "other");
-    EXPECT_EQ(gauge.Max(), 500.0f);
-    EXPECT_EQ(gauge.HighZone(), 50);
-    EXPECT_EQ(gauge.LowZone(), 5);
+    ExpectGaugeChangedEverywhere();
     EXPECT_EQ(gauge.Tag(), 3600000);
-    EXPECT_EQ(reportZones, 3);
-    EXPECT_EQ(reportCount, 7);
-    EXPECT_EQ(reportMinutes, 5);
+    ExpectReportOptions(3, 7, 5);
 
     const std::pair<const char*, std::int32_t> accepted[] = {{"  42", 42}, {"$1F", 31}, {"0x1F", 31}};
     for (const auto& [text, value] : accepted) {

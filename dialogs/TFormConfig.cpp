@@ -13,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 // A local calendar date and time of day.
@@ -34,6 +35,37 @@ public:
     virtual std::string ShortDayName(const LocalDateTime& t) = 0;
     virtual char DecimalSeparator() = 0;
 };
+
+// The local time of the machine.
+class SystemClock final : public IClock {
+public:
+    LocalDateTime Now() override;
+};
+
+// The user's formats. On Windows those of LOCALE_USER_DEFAULT; elsewhere the
+// locale named by the environment (LC_ALL, LC_TIME, LC_NUMERIC, LANG), or the
+// locale given by name (falls back to "C" when it is not installed). The name
+// is ignored on Windows.
+class SystemRegionalFormats final : public IRegionalFormats {
+public:
+    explicit SystemRegionalFormats(const std::string& localeName = "");
+    ~SystemRegionalFormats() override;
+    SystemRegionalFormats(const SystemRegionalFormats&) = delete;
+    SystemRegionalFormats& operator=(const SystemRegionalFormats&) = delete;
+
+    std::string LongTime(const LocalDateTime& t) override;
+    std::string ShortDate(const LocalDateTime& t) override;
+    std::string ShortDayName(const LocalDateTime& t) override;
+    char DecimalSeparator() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// "ddd. c" of a date: the abbreviated day name, a full stop, a space and the
+// short date ("Fri. 11.12.2026").
+std::string DayAndShortDate(IRegionalFormats& formats, const LocalDateTime& t);
 
 // The process-wide clock and formats; tests may put fakes in their place.
 IClock& Clock();

@@ -1,0 +1,703 @@
+#include "app/TFormMain.h"
+
+#include "app/TApplication.h"
+#include "app/TMenuItem.h"
+#include "app/TPanel.h"
+#include "gauge/TAnalogMeter.h"
+#include "app/WindowPlacement.h"
+#include "platform/RegionalFormats.h"
+#include "platform/Shell.h"
+#include "platform/SoundPlayer.h"
+#include "platform/SystemColors.h"
+#include "platform/TickSource.h"
+#include "resources/Resources.h"
+#include "widgets/TAnimated.h"
+#include "widgets/TBitBtnWithColor.h"
+#include "widgets/TTransparentWnd.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+
+#include <filesystem>
+
+namespace {
+
+QFont PixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeStore, QWidget* parent)
+    : QWidget(parent)
+    , SettingsStoreFactory(makeStore)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(224, 243);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(clBtnFace));
+    setPalette(pal);
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11, false));
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(TApplication::Title());
+
+    CreateComponents();
+    CreateMenus();
+
+    // The start-up sequence.
+    const std::filesystem::path exe(exePath.toStdString());
+    // 1. The protocol file beside the executable.
+    Protocol = std::make_unique<TProtocolWriter>(TProtocolWriter::ProtocolFileNameFor(exe));
+    ProtocolFileName = Protocol->ProtocolFileName().string();
+    Protocol->OnPanelDateChange = [this](const std::string& text) {
+        PanelDate->SetCaption(QString::fromLocal8Bit(text));
+    };
+    // 2. The settings key, named after the executable.
+    SettingsKey = SettingsKeyFor(exe.string());
+    // 3. The serial ports.
+    // 4. The counting state.
+    FRate.ClearRing();
+    FRate.ForgetLastPulse();
+    FEdgeItems = {mALG_0, mALG_1};
+    // 5. The settings.
+    ReadSettings();
+    // 6. The gauge's tick labels.
+    AnalogMeter1->SetShowTicksScale(true);
+    // 7. The sound glyph.
+    ShowSoundGlyph();
+    // 8. The window's shape.
+    ShapeWindow();
+    // 9. The shortcuts made here: Ctrl+Space, the 0 key and Enter.
+    mHide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    mReset->setShortcut(QKeySequence(Qt::Key_0));
+    mSSR->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // 10. The date panel.
+    PanelDate->SetCaption(QString::fromLocal8Bit(Protocol->CurrentPanelDate()));
+    // 11. The application's activation.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) {
+            if (!appActive_) {
+                appActive_ = true;
+                TApplication::Guarded([this] { AppActivate(); });
+            }
+        } else if (appActive_) {
+            appActive_ = false;
+            TApplication::Guarded([this] { AppDeactivate(); });
+        }
+    });
+    // 12. The chosen port.
+    // 13. The count.
+    Label_Counter->SetCaption(QString::number(Count()));
+}
+
+TFormMain::~TFormMain()
+{
+    // FormDestroy: the settings, then the port.
+    TApplication::Guarded([this] { WriteSettings(); });
+}
+
+void TFormMain::ReadSettings()
+{
+    const TStoredSettings s = ReadStoredSettings(SettingsKey, SettingsStoreFactory);
+    if (s.Left && s.Top) {
+        std::vector<TScreenRect> screens;
+        for (const QScreen* sc : QGuiApplication::screens()) {
+            const QRect g = sc->availableGeometry();
+            screens.push_back({g.x(), g.y(), g.width(), g.height()});
+        }
+        TScreenRect primary = screens.empty() ? TScreenRect{0, 0, 1024, 768} : screens.front();
+        if (const QScreen* p = QGuiApplication::primaryScreen()) {
+            const QRect g = p->availableGeometry();
+            primary = {g.x(), g.y(), g.width(), g.height()};
+        }
+        const TWindowPosition pos = PlaceOnScreens({*s.Left, *s.Top}, width(), height(), screens, primary);
+        move(pos.Left, pos.Top);
+    }
+    if (s.Counter)
+        Label_Counter->SetTag(*s.Counter);
+    if (s.Sound)
+        SoundOn = *s.Sound;
+    if (s.Mul)
+        AnalogMeter1->SetTag(*s.Mul);
+    if (s.Max)
+        AnalogMeter1->SetMax(*s.Max);
+    if (s.ZLow)
+        AnalogMeter1->SetLowZone(*s.ZLow);
+    if (s.ZHi)
+        AnalogMeter1->SetHighZone(*s.ZHi);
+    if (s.CLow)
+        AnalogMeter1->SetLowZoneColor(*s.CLow);
+    if (s.CHi)
+        AnalogMeter1->SetHighZoneColor(*s.CHi);
+    if (s.COk)
+        AnalogMeter1->SetOKZoneColor(*s.COk);
+    if (s.Title)
+        AnalogMeter1->SetCaption(*s.Title);
+    if (s.Ro)
+        ReportZones = *s.Ro;
+    if (s.Rc)
+        ReportCount = *s.Rc;
+    if (s.Rt)
+        ReportMinutes = *s.Rt;
+    if (ReportMinutes != 0) {
+        // 32-bit arithmetic as stored; a period that does not fit keeps the
+        // designed minute rather than firing without pause.
+        const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReportMinutes) * 60000u);
+        if (ms > 0)
+            Timer->setInterval(ms);
+    }
+    if (s.Port)
+        Hardware1->SetTag(*s.Port);
+    if (s.Alg) {
+        EdgeMode = *s.Alg;
+        FEdgeItems[static_cast<std::size_t>(EdgeMode)]->setChecked(true);
+    }
+    if (Hardware1->Tag() > 0) {
+        const QString caption = QStringLiteral("COM%1").arg(Hardware1->Tag());
+        for (QAction* a : HardwareMenu->actions())
+            if (a->text().compare(caption, Qt::CaseInsensitive) == 0)
+                a->setChecked(true);
+    }
+}
+
+void TFormMain::WriteSettings()
+{
+    TStoredSettings s;
+    s.Left = x();
+    s.Top = y();
+    s.Sound = SoundOn;
+    s.Counter = Count();
+    s.Port = Hardware1->Tag();
+    s.Max = AnalogMeter1->Max();
+    s.Mul = Multiplier();
+    s.ZLow = AnalogMeter1->LowZone();
+    s.CLow = AnalogMeter1->LowZoneColor();
+    s.ZHi = AnalogMeter1->HighZone();
+    s.CHi = AnalogMeter1->HighZoneColor();
+    s.COk = AnalogMeter1->OKZoneColor();
+    s.Title = AnalogMeter1->Caption();
+    s.Ro = ReportZones;
+    s.Rc = ReportCount;
+    s.Rt = ReportMinutes;
+    s.Alg = EdgeMode;
+    WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
+    if (SaveTimer)
+        SaveTimer->stop();
+}
+
+void TFormMain::CountChanged()
+{
+    // At most the last SaveDelayMs of counting can be lost in a crash.
+    if (!SaveTimer->isActive())
+        SaveTimer->start();
+}
+
+void TFormMain::CreateComponents()
+{
+    AnalogMeter1 = new TAnalogMeter(this);
+    AnalogMeter1->setGeometry(0, 0, 224, 129);
+    AnalogMeter1->setToolTip(QStringLiteral("Speedometr"));
+    AnalogMeter1->SetTag(3600000);
+    AnalogMeter1->SetCaption("x1000/hour");
+    AnalogMeter1->SetCaptionVertAdj(23);
+    AnalogMeter1->SetMax(10000);
+    AnalogMeter1->SetTickDigits(0);
+    AnalogMeter1->SetTickValAbbr(true);
+    AnalogMeter1->SetValueDigits(0);
+    AnalogMeter1->SetAngularRange(180);
+    AnalogMeter1->SetTickCount(11);
+    AnalogMeter1->SetLowZone(30);
+    AnalogMeter1->SetHighZoneColor(clYellow);
+    AnalogMeter1->SetLowZoneColor(clRed);
+    AnalogMeter1->SetOKZoneColor(clLime);
+    AnalogMeter1->SetLowZoneValue(3000);
+    AnalogMeter1->SetHighZoneValue(9000);
+    AnalogMeter1->SetKnobSize(0);
+    AnalogMeter1->SetNeedleWidth(3);
+    AnalogMeter1->SetShowTicksScale(false);
+    AnalogMeter1->SetShowZones(false);
+    AnalogMeter1->SetShowFrame(false);
+    AnalogMeter1->SetShowBackground(false);
+    AnalogMeter1->SetColor(clBtnFace);
+    AnalogMeter1->SetBackGround(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("gauge_background.png"))));
+    // Set attribute by attribute, as a stored form does: the layout keeps the
+    // text height of a new gauge.
+    AnalogMeter1->Font() = PixelFont(QStringLiteral("Arial"), 16, true);
+    AnalogMeter1->SetFontColor(clNavy);
+    AnalogMeter1->onRiseAboveHigh = [this](void*) { AnalogMeter1RiseAboveHigh(); };
+    AnalogMeter1->onFallBelowHigh = [this](void*) { AnalogMeter1FallBelowHigh(); };
+    AnalogMeter1->onRiseAboveLow = [this](void*) { AnalogMeter1FallBelowHigh(); };
+    AnalogMeter1->onFallBelowLow = [this](void*) { AnalogMeter1FallBelowLow(); };
+    AnalogMeter1->OnMouseDown = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) { Image1MouseDown(X, Y); };
+    AnalogMeter1->OnMouseMove = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) { Image1MouseMove(X, Y); };
+    AnalogMeter1->OnMouseUp = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Image1MouseUp(); };
+
+    Label_Counter = new TPanel(this);
+    Label_Counter->setGeometry(0, 129, 224, 44);
+    Label_Counter->setToolTip(QStringLiteral("Counter"));
+    Label_Counter->SetCaption(QStringLiteral("0"));
+    Label_Counter->SetBevelInner(TPanel::bvLowered);
+    Label_Counter->SetBevelOuter(TPanel::bvNone);
+    Label_Counter->SetBevelWidth(3);
+    Label_Counter->SetColor(ToQColor(clBlack));
+    Label_Counter->SetFontColor(ToQColor(clLime));
+    Label_Counter->setFont(PixelFont(QStringLiteral("Arial"), 27, true));
+
+    Panel1 = new TPanel(this);
+    Panel1->setGeometry(0, 173, 224, 70);
+    Panel1->SetBevelWidth(2);
+
+    Animated1 = new TAnimated(Panel1);
+    Animated1->setGeometry(4, 3, 150, 56);
+    Animated1->SetInterval(50);
+    Animated1->SetFrameCount(13);
+    Animated1->SetBitMap(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("strip.bmp"))));
+    Animated1->SetFrame(3);
+    Animated1->SetTransparentColor(clWhite);
+
+    cmd_StartStop = new TBitBtnWithColor(Panel1);
+    cmd_StartStop->setGeometry(159, 6, 60, 26);
+    cmd_StartStop->SetDefault(true);
+    cmd_StartStop->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    cmd_StartStop->setToolTip(QStringLiteral("Press Enter for START/STOP"));
+    QFont bold = cmd_StartStop->font();
+    bold.setBold(true);
+    cmd_StartStop->setFont(bold);
+    cmd_StartStop->OnClick = [this](void*) { cmd_StartStopClick(); };
+    SetStartStopFace(false);
+
+    PanelDate = new TPanel(Panel1);
+    PanelDate->setGeometry(34, 8, 101, 25);
+    PanelDate->SetCaption(QStringLiteral("Date"));
+    PanelDate->setToolTip(QStringLiteral("Show Calendar"));
+    PanelDate->SetBevelInner(TPanel::bvLowered);
+    PanelDate->SetBevelWidth(3);
+    PanelDate->SetColor(ToQColor(clBlack));
+    PanelDate->SetFontColor(ToQColor(clSilver));
+    PanelDate->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 13, false));
+    PanelDate->setVisible(false);
+
+    mMenu = new QPushButton(Panel1);
+    mMenu->setGeometry(192, 37, 27, 26);
+    mMenu->setToolTip(QStringLiteral("Main Menu"));
+    mMenu->setFocusPolicy(Qt::ClickFocus);
+    mMenu->setIcon(QIcon(ResourcePath(QStringLiteral("pictures"), QStringLiteral("menu.png"))));
+    connect(mMenu, &QPushButton::clicked, this, [this] { MMenuClick(); });
+
+    sbSound = new QPushButton(Panel1);
+    sbSound->setGeometry(161, 37, 27, 26);
+    sbSound->setToolTip(QStringLiteral("Sound ON/OFF"));
+    sbSound->setFocusPolicy(Qt::ClickFocus);
+    connect(sbSound, &QPushButton::clicked, this, [this] { sbSoundClick(); });
+
+    Panel2 = new TPanel(Panel1);
+    Panel2->setGeometry(63, 58, 5, 10);
+    Panel2->SetColor(ToQColor(clBlack));
+    Panel2->SetBevelOuter(TPanel::bvNone);
+
+    ImageList1[0] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_off.png")));
+    ImageList1[1] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_on.png")));
+
+    TransparentWnd1 = new TTransparentWnd(this);
+    TransparentWnd1->SetPercent(50);
+    TransparentWnd1->SetAutoOpaque(true);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(60000);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+
+    SaveTimer = new QTimer(this);
+    SaveTimer->setSingleShot(true);
+    SaveTimer->setInterval(SaveDelayMs);
+    connect(SaveTimer, &QTimer::timeout, this, [this] { TApplication::Guarded([this] { WriteSettings(); }); });
+}
+
+TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys,
+                                    void (TFormMain::*handler)())
+{
+    auto* item = new TMenuItem(caption, this);
+    item->setShortcuts(keys);
+    item->setShortcutContext(Qt::WindowShortcut);
+    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    addAction(item);
+    return item;
+}
+
+void TFormMain::CreateMenus()
+{
+    // The popup shows the shortcuts beside its items; the keys themselves act
+    // through the hidden main menu.
+    PopupMenu1 = new QMenu(this);
+    auto popupItem = [this](QMenu* menu, const QString& caption, const QString& shortcutText,
+                            void (TFormMain::*handler)()) {
+        auto* item = new TMenuItem(shortcutText.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcutText, menu);
+        if (handler)
+            connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        menu->addAction(item);
+        return item;
+    };
+    Configuration1 = popupItem(PopupMenu1, QStringLiteral("Configuration .."), QStringLiteral("Ctrl+C"),
+                               &TFormMain::Configuration1Click);
+    Protocol1 = popupItem(PopupMenu1, QStringLiteral("Protocol .."), QStringLiteral("Ctrl+P"),
+                          &TFormMain::Protocol1Click);
+
+    HardwareMenu = new QMenu(PopupMenu1);
+    Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
+    Hardware1->setMenu(HardwareMenu);
+    mNoHard = popupItem(HardwareMenu, QStringLiteral("None"), QString(), nullptr);
+    mNoHard->setCheckable(true);
+    mNoHard->setChecked(true);
+    N1 = new TMenuItem(HardwareMenu);
+    N1->setSeparator(true);
+    HardwareMenu->addAction(N1);
+    mALG_0 = popupItem(HardwareMenu, QStringLiteral("0   On"), QString(), nullptr);
+    mALG_1 = popupItem(HardwareMenu, QStringLiteral("1   Off"), QString(), nullptr);
+    mALG_1->SetTag(1);
+    for (TMenuItem* item : {mALG_0, mALG_1}) {
+        item->setCheckable(true);
+        item->setEnabled(false);
+    }
+
+    auto* helpMenu = new QMenu(PopupMenu1);
+    Help1 = popupItem(PopupMenu1, QStringLiteral("Help"), QString(), nullptr);
+    Help1->setMenu(helpMenu);
+    VelmoraHelp1 = popupItem(helpMenu, QStringLiteral("Help"), QStringLiteral("F1"), &TFormMain::VelmoraHelp1Click);
+    VelmoraHelp1->setVisible(false);
+    N3 = new TMenuItem(helpMenu);
+    N3->setSeparator(true);
+    N3->setVisible(false);
+    helpMenu->addAction(N3);
+    About1 = popupItem(helpMenu, QStringLiteral("About"), QStringLiteral("Ctrl+A"), &TFormMain::About1Click);
+
+    N2 = new TMenuItem(PopupMenu1);
+    N2->setSeparator(true);
+    PopupMenu1->addAction(N2);
+    Exit1 = popupItem(PopupMenu1, QStringLiteral("Exit"), QString(), &TFormMain::Exit1Click);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
+
+    // The hidden main menu. Enter, Ctrl+Space and 0 are set by the start-up.
+    mSSR = AddHiddenItem(QStringLiteral("SSR"), {}, &TFormMain::cmd_StartStopClick);
+    mMMenu = AddHiddenItem(QStringLiteral("MMenu"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, &TFormMain::MMenuClick);
+    mSound = AddHiddenItem(QStringLiteral("Sound"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TFormMain::sbSoundClick);
+    mCFG = AddHiddenItem(QStringLiteral("CFG"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, &TFormMain::Configuration1Click);
+    mProtocol = AddHiddenItem(QStringLiteral("Protocol"), {QKeySequence(Qt::CTRL | Qt::Key_P)},
+                              &TFormMain::Protocol1Click);
+    mHide = AddHiddenItem(QStringLiteral("Hide"), {}, &TFormMain::smMinimizeClick);
+    mReset = AddHiddenItem(QStringLiteral("0"), {}, &TFormMain::mResetClick);
+    Test1 = AddHiddenItem(QStringLiteral("Test"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+                          &TFormMain::Test1Click);
+    Help2 = AddHiddenItem(QStringLiteral("Help"), {QKeySequence(Qt::Key_F1)}, &TFormMain::VelmoraHelp1Click);
+    About2 = AddHiddenItem(QStringLiteral("About"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, &TFormMain::About1Click);
+}
+
+// --- state kept in Tags -----------------------------------------------------
+
+std::int32_t TFormMain::Count() const { return Label_Counter->Tag(); }
+std::int32_t TFormMain::RunState() const { return cmd_StartStop->Tag(); }
+std::int32_t TFormMain::Multiplier() const { return AnalogMeter1->Tag(); }
+
+// --- window shape, popup, dragging -----------------------------------------
+
+QRegion TFormMain::WindowRegion(int W, int H, int Hg, int Tc)
+{
+    // The ellipse's bounding box runs from (8, 8) to (W - 8, 2 Hg - 48),
+    // right and bottom edges excluded.
+    const QRegion ellipse(QRect(QPoint(8, 8), QPoint(W - 8 - 1, 2 * Hg - 48 - 1)), QRegion::Ellipse);
+    const QRegion rect(QRect(QPoint(0, Tc), QPoint(W - 1, H - 1)));
+    return ellipse.united(rect);
+}
+
+void TFormMain::ShapeWindow()
+{
+    const QRegion r = WindowRegion(width(), height(), AnalogMeter1->height(), Label_Counter->y());
+    if (!r.isEmpty())
+        setMask(r);
+}
+
+QPoint TFormMain::PopupPoint() const
+{
+    return QPoint(72, Panel1->y() - 30);
+}
+
+void TFormMain::MMenuClick()
+{
+    PopupMenu1->popup(mapToGlobal(PopupPoint()));
+}
+
+void TFormMain::Image1MouseDown(int X, int Y)
+{
+    Dragging = true;
+    GrabX = X;
+    GrabY = Y;
+}
+
+void TFormMain::Image1MouseMove(int X, int Y)
+{
+    if (!Dragging)
+        return;
+    const QPoint S = AnalogMeter1->mapToGlobal(QPoint(X, Y));
+    move(S.x() - GrabX, S.y() - GrabY);
+}
+
+void TFormMain::Image1MouseUp()
+{
+    Dragging = false;
+}
+
+// --- activation -------------------------------------------------------------
+
+void TFormMain::SetButtons(bool visible)
+{
+    cmd_StartStop->setVisible(visible);
+    mMenu->setVisible(visible);
+    sbSound->setVisible(visible);
+}
+
+bool TFormMain::MainWindowHoldsFocus() const
+{
+    const QWidget* f = focusWidget();
+    return f == nullptr || f == this;
+}
+
+void TFormMain::MakeOpaque()
+{
+    TransparentWnd1->MakeOpaque();
+}
+
+void TFormMain::MakeTransparent()
+{
+    TransparentWnd1->MakeTransparent();
+}
+
+bool TFormMain::Translucent() const
+{
+    return TransparentWnd1->Layered();
+}
+
+void TFormMain::FormActivate()
+{
+    SetButtons(true);
+    mReset->setEnabled(true);
+    mHide->setEnabled(true);
+    MakeOpaque();
+}
+
+void TFormMain::FormDeactivate()
+{
+    SetButtons(false);
+    mReset->setEnabled(false);
+    mHide->setEnabled(false);
+    MakeTransparent();
+}
+
+void TFormMain::AppActivate()
+{
+    SetButtons(true);
+    if (MainWindowHoldsFocus())
+        MakeOpaque();
+}
+
+void TFormMain::AppDeactivate()
+{
+    SetButtons(MainWindowHoldsFocus());
+    MakeTransparent();
+}
+
+void TFormMain::AppRestore()
+{
+    MakeOpaque();
+}
+
+void TFormMain::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            // Back from a window of the program; coming back from another
+            // program is the application's activation.
+            if (QGuiApplication::applicationState() == Qt::ApplicationActive && appActive_)
+                TApplication::Guarded([this] { FormActivate(); });
+        } else {
+            QWidget* active = QApplication::activeWindow();
+            if (active != nullptr && active != this)
+                TApplication::Guarded([this] { FormDeactivate(); });
+        }
+    } else if (e->type() == QEvent::WindowStateChange) {
+        auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+        if ((sc->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            TApplication::Guarded([this] { AppRestore(); });
+    }
+}
+
+void TFormMain::smMinimizeClick()
+{
+    showMinimized();
+}
+
+void TFormMain::Exit1Click()
+{
+    close();
+}
+
+void TFormMain::closeEvent(QCloseEvent* e)
+{
+    // FormClose: a run going on is stopped first, with its sound and line.
+    TApplication::Guarded([this] {
+        if (RunState() == 1)
+            cmd_StartStop->click();
+    });
+    e->accept();
+}
+
+// --- counting ---------------------------------------------------------------
+
+void TFormMain::SetStartStopFace(bool running)
+{
+    cmd_StartStop->SetCaption(running ? QStringLiteral("STOP") : QStringLiteral("START"));
+    cmd_StartStop->SetColor(running ? clRed : clGreen);
+}
+
+void TFormMain::cmd_StartStopClick()
+{
+    const std::string word = cmd_StartStop->Caption().toStdString();
+    if (RunState() == 0) {
+        PlaySignal("start");
+        FRate.ClearRing();
+        WriteProtocol(word);
+        if (ReportMinutes != 0)
+            Timer->start();
+        else
+            Timer->stop();
+        SetStartStopFace(true);
+        Animated1->SetPlay(true);
+        cmd_StartStop->SetTag(1);
+    } else {
+        PlaySignal("stop");
+        WriteProtocol(word);
+        SetStartStopFace(false);
+        FRate.ForgetLastPulse();
+        Timer->stop();
+        Animated1->SetPlay(false);
+        cmd_StartStop->SetTag(0);
+        WriteSettings();
+    }
+}
+
+void TFormMain::CountPulse()
+{
+    if (RunState() == 0)
+        return;
+    const std::int32_t count = static_cast<std::int32_t>(static_cast<std::uint32_t>(Count()) + 1u);
+    Label_Counter->SetTag(count);
+    Label_Counter->SetCaption(QString::number(count));
+    CountChanged();
+
+    if (!FRate.AddPulse(Ticks().GetTickCount()))
+        return; // the first pulse of a run gives no interval, no rate, no lap
+
+    const TRateEstimator::Samples s = FRate.Sum();
+    AnalogMeter1->SetShowZones(s.n > 5);
+    if (AnalogMeter1->ShowZones())
+        AnalogMeter1->SetValue(TRateEstimator::Rate(Multiplier(), s));
+
+    if (ReportCount != 0 && static_cast<std::int64_t>(count) % ReportCount == 0) {
+        PlaySignal("lap");
+        WriteProtocol("=");
+    }
+}
+
+void TFormMain::Test1Click()
+{
+    CountPulse();
+}
+
+void TFormMain::mResetClick()
+{
+    Label_Counter->SetTag(0);
+    Label_Counter->SetCaption(QStringLiteral("0"));
+    FRate.ClearRing();
+    WriteProtocol("\"0\"");
+    WriteSettings();
+}
+
+// --- protocol and sounds ----------------------------------------------------
+
+void TFormMain::WriteProtocol(const std::string& word)
+{
+    Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word);
+}
+
+void TFormMain::PlaySignal(const std::string& name)
+{
+    if (SoundOn)
+        Sounds().Play(name);
+}
+
+void TFormMain::ShowSoundGlyph()
+{
+    const QImage& img = ImageList1[SoundOn ? 1 : 0];
+    sbSound->setIcon(QIcon(QPixmap::fromImage(img)));
+}
+
+void TFormMain::sbSoundClick()
+{
+    SoundOn = !SoundOn;
+    ShowSoundGlyph();
+}
+
+void TFormMain::TimerTimer()
+{
+    WriteProtocol("TIME");
+}
+
+void TFormMain::AnalogMeter1RiseAboveHigh()
+{
+    if (ReportZones & 1) {
+        PlaySignal("reset");
+        WriteProtocol("HIGH");
+    }
+}
+
+void TFormMain::AnalogMeter1FallBelowHigh()
+{
+    if (ReportZones & 1)
+        WriteProtocol("NORMA");
+}
+
+void TFormMain::AnalogMeter1FallBelowLow()
+{
+    if (ReportZones & 1) {
+        PlaySignal("reset");
+        WriteProtocol("LOW");
+    }
+}
+
+void TFormMain::PopupMenu1Popup()
+{
+    Protocol1->setEnabled(Protocol->ProtocolExists());
+}
+
+void TFormMain::Protocol1Click()
+{
+    Shell().OpenInTextEditor(ProtocolFileName);
+}
+
+// --- dialogs ----------------------------------------------------------------
+
+void TFormMain::Configuration1Click()
+{
+}
+
+void TFormMain::About1Click()
+{
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "app/StoredSettings.h"
+#include "app/TProtocolWriter.h"
+#include "app/TRateEstimator.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <string>
+
+class QMenu;
+class QPushButton;
+class TAnimated;
+class TBitBtnWithColor;
+class TTransparentWnd;
+class TAnalogMeter;
+class TMenuItem;
+class TPanel;
+class TFormConfig;
+class Tfm_About;
+
+// The main window: the gauge on top, the count below it and a strip of buttons
+// at the bottom. It is the program: creating it starts everything, closing it
+// ends the program.
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    // exePath fixes the protocol file and the settings key.
+    // exePath fixes the protocol file and the settings key; the settings come
+    // from the store that makeStore makes.
+    explicit TFormMain(const QString& exePath, const TSettingsStoreFactory& makeStore = CreateSettingsStore,
+                       QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // --- components, in their places ---------------------------------------
+    TAnalogMeter* AnalogMeter1 = nullptr;
+    TPanel* Label_Counter = nullptr;
+    TPanel* Panel1 = nullptr;
+    TAnimated* Animated1 = nullptr;
+    TBitBtnWithColor* cmd_StartStop = nullptr;
+    TPanel* PanelDate = nullptr;
+    QPushButton* mMenu = nullptr;
+    QPushButton* sbSound = nullptr;
+    TPanel* Panel2 = nullptr;
+    QTimer* Timer = nullptr;
+    TTransparentWnd* TransparentWnd1 = nullptr;
+    std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
+
+    // Popup menu and its items.
+    QMenu* PopupMenu1 = nullptr;
+    TMenuItem* Configuration1 = nullptr;
+    TMenuItem* Protocol1 = nullptr;
+    TMenuItem* Hardware1 = nullptr;
+    QMenu* HardwareMenu = nullptr;
+    TMenuItem* mNoHard = nullptr;
+    TMenuItem* N1 = nullptr;
+    TMenuItem* mALG_0 = nullptr;
+    TMenuItem* mALG_1 = nullptr;
+    TMenuItem* Help1 = nullptr;
+    TMenuItem* VelmoraHelp1 = nullptr;
+    TMenuItem* N3 = nullptr;
+    TMenuItem* About1 = nullptr;
+    TMenuItem* N2 = nullptr;
+    TMenuItem* Exit1 = nullptr;
+
+    // The hidden main menu: its items exist for their keyboard shortcuts.
+    TMenuItem* mSSR = nullptr;
+    TMenuItem* mMMenu = nullptr;
+    TMenuItem* mSound = nullptr;
+    TMenuItem* mCFG = nullptr;
+    TMenuItem* mProtocol = nullptr;
+    TMenuItem* mHide = nullptr;
+    TMenuItem* mReset = nullptr;
+    TMenuItem* Test1 = nullptr;
+    TMenuItem* Help2 = nullptr;
+    TMenuItem* About2 = nullptr;
+
+    // The other forms of the program (created by the program body).
+    TFormConfig* FormConfig = nullptr;
+    Tfm_About* fm_About = nullptr;
+
+    // --- state ---------------------------------------------------------------
+    std::string ProtocolFileName;
+    std::unique_ptr<TProtocolWriter> Protocol;
+    std::string SettingsKey;
+    bool SoundOn = true;
+    std::int32_t ReportZones = 1;
+    std::int32_t ReportCount = 0;
+    std::int32_t ReportMinutes = 1;
+    std::uint32_t LastModemStatus = 0x55555555u;
+    bool Dragging = false;
+    std::int32_t GrabX = 0;
+    std::int32_t GrabY = 0;
+    TRateEstimator FRate; // FIntervals, FIntervalIndex, FLastPulseTick
+    std::array<TMenuItem*, 2> FEdgeItems{};
+    std::int32_t EdgeMode = 0; // moves to the port's Tag
+
+    // Count and run state, kept in the Tags of their components.
+    std::int32_t Count() const;
+    std::int32_t RunState() const;
+    // The rate multiplier, kept in the gauge's Tag.
+    std::int32_t Multiplier() const;
+
+    // --- handlers -----------------------------------------------------------
+    void cmd_StartStopClick();
+    void CountPulse();
+    void Test1Click();
+    void mResetClick();
+
+    void WriteProtocol(const std::string& word);
+    void PlaySignal(const std::string& name);
+    void sbSoundClick();
+    void TimerTimer();
+    void AnalogMeter1RiseAboveHigh();
+    void AnalogMeter1FallBelowHigh();
+    void AnalogMeter1FallBelowLow();
+    void PopupMenu1Popup();
+    void Protocol1Click();
+
+    void MMenuClick();
+    void smMinimizeClick();
+    void Exit1Click();
+    void About1Click();
+    void VelmoraHelp1Click() {}
+
+    // The settings: read at start-up, written at the end, and also at every
+    // stop, every reset and within SaveDelayMs of the count last changing.
+    void ReadSettings();
+    void WriteSettings();
+    static constexpr int SaveDelayMs = 10000;
+    QTimer* SaveTimer = nullptr;
+    TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
+    void Configuration1Click();
+
+    void FormActivate();
+    void FormDeactivate();
+    void AppActivate();
+    void AppDeactivate();
+    void AppRestore();
+
+    void Image1MouseDown(int X, int Y);
+    void Image1MouseMove(int X, int Y);
+    void Image1MouseUp();
+
+    // The popup's place in client coordinates.
+    QPoint PopupPoint() const;
+    // The window's shape.
+    static QRegion WindowRegion(int W, int H, int Hg, int Tc);
+
+    // Translucency of the window (true while another window is active).
+    bool Translucent() const;
+
+protected:
+    void closeEvent(QCloseEvent* e) override; // FormClose
+    void changeEvent(QEvent* e) override;
+
+private:
+    void CreateComponents();
+    void CreateMenus();
+    TMenuItem* AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys, void (TFormMain::*handler)());
+    void ShapeWindow();
+    void SetButtons(bool visible);
+    void SetStartStopFace(bool running);
+    void ShowSoundGlyph();
+    void CountChanged();
+    void MakeOpaque();
+    void MakeTransparent();
+    bool MainWindowHoldsFocus() const;
+
+    bool appActive_ = true;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/RegionalFormats.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Appends event lines to the protocol file beside the executable:
+//
+//   <count> TAB <event word> TAB <long time> [TAB <day>. <short date>] CR LF
+//
+// the date field only for words that begin with a capital "S" ("START",
+// "STOP"). The file is opened and closed for every line, so other programs
+// may read it in between. Writing is best effort: a line that cannot be
+// written is lost without a message.
+class TProtocolWriter {
+public:
+    // The executable's path with its extension replaced by ".txt" (".txt"
+    // appended when it has none).
+    static std::filesystem::path ProtocolFileNameFor(const std::filesystem::path& executable);
+
+    // The clock and formats default to the process-wide ones, looked up at
+    // each call.
+    explicit TProtocolWriter(std::filesystem::path fileName, IClock* clock = nullptr,
+                             IRegionalFormats* formats = nullptr);
+
+    const std::filesystem::path& ProtocolFileName() const { return fileName_; }
+    // Whether the protocol file exists (yet).
+    bool ProtocolExists() const;
+
+    // Appends one line; true when it was written completely. Before the line,
+    // the panel date is brought up to date (only when the file could be
+    // opened).
+    bool WriteProtocol(const std::string& counterCaption, const std::string& eventWord);
+
+    // The date panel's text, "ddd. c" of the current date ("Fri. 11.12.2026").
+    std::string CurrentPanelDate() const;
+    // The text the date panel shows: the date of the last line written (empty
+    // before the first).
+    const std::string& PanelDate() const { return panelDate_; }
+    // Raised with the new text whenever a line changes the panel date.
+    std::function<void(const std::string& text)> OnPanelDateChange;
+
+private:
+    IClock& TheClock() const { return clock_ ? *clock_ : Clock(); }
+    IRegionalFormats& TheFormats() const { return formats_ ? *formats_ : RegionalFormats(); }
+
+    std::filesystem::path fileName_;
+    IClock* clock_;
+    IRegionalFormats* formats_;
+    std::string panelDate_;
+};

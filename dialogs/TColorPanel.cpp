@@ -1,0 +1,39 @@
+#include "dialogs/TColorPanel.h"
+
+#include "platform/SystemColors.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFocusRect>
+
+TColorPanel::TColorPanel(QWidget* parent)
+    : TClickLabel(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void TColorPanel::SetColor(TColor color)
+{
+    if (color == color_)
+        return;
+    color_ = color;
+    update();
+}
+
+void TColorPanel::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter p(this);
+        p.fillRect(contentsRect(), ToQColor(color_));
+        if (hasFocus()) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = contentsRect().adjusted(2, 2, -2, -2);
+            option.backgroundColor = ToQColor(color_);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+        }
+    }
+    QFrame::paintEvent(event); // the bevel
+}

@@ -1,0 +1,141 @@
+#include "dialogs/Tfm_About.h"
+
+#include "dialogs/DialogFont.h"
+#include "platform/Shell.h"
+#include "platform/SystemColors.h"
+#include "resources/Resources.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+// The place, widened about its centre where the text needs more room.
+QRect Widened(const QRect& place, const QSize& needed)
+{
+    const int width = std::max(place.width(), needed.width());
+    const int height = std::max(place.height(), needed.height());
+    return QRect(place.x() + (place.width() - width) / 2, place.y(), width, height);
+}
+
+QFrame* MakePanel(QWidget* parent, QFrame::Shadow shadow, int lineWidth, const QRect& place)
+{
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | shadow);
+    panel->setLineWidth(lineWidth);
+    panel->setGeometry(place);
+    return panel;
+}
+
+TClickLabel* MakeLink(QWidget* parent, const QString& text, const QRect& place, const QFont& font)
+{
+    auto* label = new TClickLabel(parent);
+    label->setFont(font);
+    label->setText(text);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(clBlue));
+    label->setPalette(palette);
+    label->setGeometry(Widened(place, label->sizeHint()));
+    return label;
+}
+
+} // namespace
+
+Tfm_About::Tfm_About(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("About"));
+    setFont(DialogFont());
+    setFixedSize(199, 252);
+
+    Panel3 = MakePanel(this, QFrame::Raised, 1, QRect(30, 2, 36, 36));
+    Icon = new QLabel(Panel3);
+    Icon->setGeometry(1, 1, 32, 32);
+    Icon->setAlignment(Qt::AlignCenter);
+
+    QFont nameFont = DialogFont(16);
+    nameFont.setBold(true);
+    Label4 = new QLabel(QStringLiteral("PieceCount"), this);
+    Label4->setFont(nameFont);
+    Label4->setAlignment(Qt::AlignCenter);
+    Label4->setGeometry(Widened(QRect(88, 2, 65, 20), Label4->sizeHint()));
+    Label5 = PlaceLabel(this, QStringLiteral("Version 1.0"), 96, 24);
+
+    Panel1 = MakePanel(this, QFrame::Sunken, 4, QRect(8, 40, 182, 114));
+    Image1 = new QLabel(Panel1);
+    Image1->setGeometry(4, 4, 173, 105);
+    Image1->setPixmap(QPixmap(ResourcePath(QStringLiteral("pictures"), QStringLiteral("about.png"))));
+
+    const QString mail = QString::fromLatin1(MailAddress);
+    Label6 = MakeLink(this, QStringLiteral("Line\nsupport"), QRect(16, 160, 56, 26), font());
+    Label2 = MakeLink(this, QStringLiteral("Service desk\n") + mail, QRect(96, 160, 79, 26), font());
+    Label6->setToolTip(mail);
+    Label2->setToolTip(mail);
+    Label6->OnClick = [this](void*) { Label2Click(); };
+    Label2->OnClick = [this](void*) { Label2Click(); };
+
+    Panel2 = MakePanel(this, QFrame::Sunken, 1, QRect(8, 192, 185, 3));
+
+    QFont webFont = DialogFont(13);
+    webFont.setUnderline(true);
+    Label3 = MakeLink(this, QString::fromLatin1(WebAddress), QRect(40, 200, 132, 16), webFont);
+    Label3->OnClick = [this](void*) { Label3Click(); };
+
+    bn_OK = new QPushButton(QStringLiteral("OK"), this);
+    bn_OK->setGeometry(64, 224, 65, 25);
+    bn_OK->setDefault(true);
+    connect(bn_OK, &QPushButton::clicked, this, &QDialog::accept);
+
+    // However the box ends (OK, Enter, Esc or the close box), it ends here.
+    connect(this, &QDialog::finished, this, [this](int) { FormClose(); });
+
+    FormCreate();
+}
+
+void Tfm_About::FormCreate()
+{
+    const QIcon icon = QApplication::windowIcon();
+    Icon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
+}
+
+void Tfm_About::Label2Click()
+{
+    Shell().OpenAddress(std::string("mailto:") + MailAddress);
+}
+
+void Tfm_About::Label3Click()
+{
+    Shell().OpenAddress(std::string(WebAddress) + "/");
+}
+
+void Tfm_About::FormClose()
+{
+    if (OnFormClose)
+        OnFormClose();
+}
+
+void Tfm_About::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the OK button too.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        bn_OK->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tfm_About::showEvent(QShowEvent* event)
+{
+    // The application may get its icon after the box was made.
+    FormCreate();
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,450 @@
+#include "gauge/TAnalogMeter.h"
+
+#include "platform/SystemColors.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString Text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Bitwise raster operations on two equally sized 32-bit surfaces; the alpha
+// byte stays opaque.
+template <class Op> void Combine(QImage& dst, const QImage& src, Op op)
+{
+    if (dst.size() != src.size())
+        return;
+    for (int y = 0; y < dst.height(); ++y) {
+        auto* d = reinterpret_cast<quint32*>(dst.scanLine(y));
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(y));
+        for (int x = 0; x < dst.width(); ++x)
+            d[x] = op(d[x], s[x]) | 0xFF000000u;
+    }
+}
+
+} // namespace
+
+TAnalogMeter::TAnalogMeter(QWidget* parent)
+    : QWidget(parent)
+{
+    Sender = static_cast<void*>(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(MinWidth, MinHeight);
+    setMouseTracking(true);
+    FFace.Font = QWidget::font();
+    FMask.Font = FFace.Font;
+    FMask.Font.setStyleStrategy(QFont::NoAntialias);
+    resize(121, 117);
+}
+
+TAnalogMeter::~TAnalogMeter() = default;
+
+void TAnalogMeter::SetFont(const QFont& f)
+{
+    if (&f == &FFace.Font)
+        return;
+    FFace.Font = f;
+    FMask.Font = f;
+    FMask.Font.setStyleStrategy(QFont::NoAntialias); // the mask holds two colours only
+    FMask.FontColor = FFace.FontColor;
+    SetCharHeight(QFontMetrics(f).height());
+    if (ShowValue() || ShowTicksScale() || !Caption().empty())
+        Redraw();
+}
+
+void TAnalogMeter::SetBackGround(const QImage& picture)
+{
+    FBackGround = picture.convertToFormat(QImage::Format_RGB32);
+    FBackGround.setDevicePixelRatio(1.0);
+    Redraw();
+}
+
+TColor TAnalogMeter::ShadowColor() const
+{
+    return Color() == clBtnShadow ? cl3DLight : clBtnShadow;
+}
+
+TColor TAnalogMeter::KnobColor() const
+{
+    if (LowZoneValue() > Min() && Value() <= LowZoneValue())
+        return LowZoneColor();
+    if (HighZoneValue() < Max() && Value() >= HighZoneValue())
+        return HighZoneColor();
+    return OKZoneColor();
+}
+
+QString TAnalogMeter::ValueText(float v) const
+{
+    return Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), GaugeDecimalSeparator()));
+}
+
+// ---- size -------------------------------------------------------------
+
+void TAnalogMeter::resizeEvent(QResizeEvent* e)
+{
+    HandleResize(width(), height());
+    QWidget::resizeEvent(e);
+}
+
+void TAnalogMeter::CorrectSize(int w, int h)
+{
+    if (width() != w || height() != h)
+        resize(w, h);
+}
+
+void TAnalogMeter::ResizeSurfaces()
+{
+    const int w = Width(), h = Height();
+    const qreal dpr = devicePixelRatioF();
+    FFace.Resize(w, h, dpr);
+    FMask.Resize(w, h, dpr);
+    FInvMask.Resize(w, h, dpr);
+    FCompose.Resize(w, h, dpr);
+    // The picture keeps its pixels at the top-left corner; what it does not
+    // cover becomes white.
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (!FBackGround.isNull()) {
+        QPainter p(&picture);
+        p.drawImage(0, 0, FBackGround);
+    }
+    FBackGround = picture;
+}
+
+// ---- layers -----------------------------------------------------------
+
+void TAnalogMeter::DrawStaticLayer()
+{
+    if (FFace.IsEmpty())
+        return; // no size yet
+    FFace.Begin();
+    if (Masked())
+        FMask.Begin();
+    DrawFace();
+    if (ShowZones())
+        DrawZones();
+    FFace.End();
+    FMask.End();
+}
+
+void TAnalogMeter::DrawDynamicLayer()
+{
+    if (FFace.IsEmpty())
+        return;
+    FFace.Begin();
+    if (Masked())
+        FMask.Begin();
+    DrawScaleArc();
+    if (ShowTicks() && TickCount() > 1)
+        DrawTicks();
+    if (ShowTicksScale() && TickCount() > 1)
+        DrawTickLabels();
+    if (!Caption().empty())
+        DrawCaption();
+    if (ShowValue())
+        EraseValueText();
+    DrawNeedle();
+    if (ShowValue())
+        DrawValueText();
+    if (ShowFrame())
+        DrawFrame();
+    FFace.End();
+    FMask.End();
+}
+
+void TAnalogMeter::DrawFace()
+{
+    FFace.SetBrushColor(Color());
+    FFace.FillRect(0, 0, Width(), Height());
+    if (Masked()) {
+        FMask.SetBrushColor(clBlack);
+        FMask.FillRect(0, 0, Width(), Height());
+    }
+}
+
+void TAnalogMeter::DrawZones()
+{
+    const TGaugeLayout& L = Layout();
+    const int l = L.CenterX - L.OuterA, t = L.CenterY - L.OuterB;
+    const int r = L.CenterX + L.OuterA, b = L.CenterY + L.OuterB;
+    const TGaugeScale s = Scale();
+    const TGaugePoint S = EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, StartAngle());
+    const TGaugePoint E = MirroredEllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, StartAngle());
+    const TGaugePoint PL =
+        EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, NeedleAngle(s, LogScale(), LowZoneValue()));
+    const TGaugePoint PH =
+        EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, NeedleAngle(s, LogScale(), HighZoneValue()));
+    // A zone whose two ends meet on the dial is a full ring only when it
+    // spans the whole scale of a full circle; a narrower one is left out.
+    auto whole = [&](float from, float to) { return AngularRange() == 360 && from == Min() && to == Max(); };
+
+    FFace.PenWidth = 2;
+    FFace.PenColor = ShadowColor();
+    if (LowZoneValue() > Min()) {
+        FFace.SetBrushColor(LowZoneColor());
+        FFace.Pie(l, t, r, b, PL.X, PL.Y, S.X, S.Y, whole(Min(), LowZoneValue()));
+    }
+    if (HighZoneValue() > LowZoneValue()) {
+        FFace.SetBrushColor(OKZoneColor());
+        FFace.Pie(l, t, r, b, PH.X, PH.Y, PL.X, PL.Y, whole(LowZoneValue(), HighZoneValue()));
+    }
+    if (HighZoneValue() < Max()) {
+        FFace.SetBrushColor(HighZoneColor());
+        FFace.Pie(l, t, r, b, E.X, E.Y, PH.X, PH.Y, whole(HighZoneValue(), Max()));
+    }
+    if (Masked()) {
+        FMask.PenWidth = 2;
+        FMask.PenColor = clWhite;
+        FMask.SetBrushColor(clWhite);
+        FMask.Pie(l, t, r, b, E.X, E.Y, S.X, S.Y);
+    }
+}
+
+void TAnalogMeter::DrawScaleArc()
+{
+    const TGaugeLayout& L = Layout();
+    const int dxS = EllipseOffsetX(L.OuterA, L.OuterB, StartAngle());
+    const int dyS = EllipseOffsetY(L.OuterA, L.OuterB, StartAngle());
+    FFace.PenWidth = 2;
+    FFace.PenColor = ShadowColor();
+    if (ShowZones())
+        FFace.Arc(L.CenterX - L.InnerA, L.CenterY - L.InnerB, L.CenterX + L.InnerA, L.CenterY + L.InnerB,
+                  L.CenterX - dxS, L.CenterY + dyS, L.CenterX + dxS, L.CenterY + dyS);
+    const int l = L.CenterX - L.InnerA + 2, t = L.CenterY - L.InnerB + 2;
+    const int r = L.CenterX + L.InnerA - 2, b = L.CenterY + L.InnerB - 2;
+    FFace.PenColor = Color();
+    FFace.SetBrushColor(Color());
+    FFace.Ellipse(l, t, r, b);
+    if (Masked()) {
+        FMask.PenWidth = 2;
+        FMask.PenColor = clBlack;
+        FMask.SetBrushColor(clBlack);
+        FMask.Ellipse(l, t, r, b);
+    }
+}
+
+void TAnalogMeter::DrawTicks()
+{
+    const TGaugeLayout& L = Layout();
+    const int k = TickInset(Width(), Height());
+    const TGaugeScale s = Scale();
+    FFace.PenColor = TickColor();
+    FFace.PenWidth = 1;
+    if (Masked()) {
+        FMask.PenColor = clWhite;
+        FMask.PenWidth = 1;
+    }
+    const int n = TickCount();
+    for (int i = 0; i < n; ++i) {
+        const float angle = ValueToAngle(s, LinearTickValue(s, i, n));
+        const TGaugePoint p1 = EllipsePoint(L.CenterX, L.CenterY, L.InnerA, L.InnerB, angle);
+        const TGaugePoint p2 = EllipsePoint(L.CenterX, L.CenterY, L.InnerA - k, L.InnerB - k, angle);
+        FFace.MoveTo(p1.X, p1.Y);
+        FFace.LineTo(p2.X, p2.Y);
+        if (Masked()) {
+            FMask.MoveTo(p1.X, p1.Y);
+            FMask.LineTo(p2.X, p2.Y);
+        }
+    }
+}
+
+void TAnalogMeter::DrawTickLabels()
+{
+    const TGaugeLayout& L = Layout();
+    const int k = TickInset(Width(), Height());
+    const TGaugeScale s = Scale();
+    const char separator = GaugeDecimalSeparator();
+    const TColor fontColor = FFace.FontColor;
+    FFace.FontColor = TickColor();
+    FFace.SetBrushClear();
+    if (Masked()) {
+        FMask.FontColor = clWhite;
+        FMask.SetBrushClear();
+    }
+    const int n = TickCount();
+    for (int i = 0; i < n; ++i) {
+        const float angle = ValueToAngle(s, LinearTickValue(s, i, n));
+        const float label = TickLabelValue(s, LogScale(), i, n);
+        const QString text = Text(TickValAbbr() ? FormatFloatAbbr(label, TickPrecision(), TickDigits(), separator)
+                                                : FormatFloatFixed(label, TickPrecision(), TickDigits(), separator));
+        const TGaugePoint anchor = EllipsePoint(L.CenterX, L.CenterY, L.InnerA - k, L.InnerB - k, angle);
+        const TGaugePoint o = TickLabelOrigin(anchor, angle, FFace.TextWidth(text), FFace.TextHeight(text));
+        FFace.TextOut(o.X, o.Y, text);
+        if (Masked()) {
+            const TGaugePoint m = TickLabelOrigin(anchor, angle, FMask.TextWidth(text), FMask.TextHeight(text));
+            FMask.TextOut(m.X, m.Y, text);
+        }
+    }
+    FFace.FontColor = fontColor;
+}
+
+void TAnalogMeter::DrawCaption()
+{
+    const QString text = Text(Caption());
+    const TGaugePoint o = CaptionOrigin(Layout(), Height(), CharHeight(), CaptionPosition(), CaptionVertAdj(),
+                                        FFace.TextWidth(text), FFace.TextHeight(text));
+    FFace.SetBrushColor(Color());
+    FFace.TextOut(o.X, o.Y, text);
+    if (Masked()) {
+        FMask.SetBrushColor(clBlack);
+        FMask.TextOut(o.X, o.Y, text);
+    }
+}
+
+void TAnalogMeter::EraseValueText()
+{
+    const QString text = ValueText(PrevValue());
+    const TGaugePoint o = ValueTextOrigin(Layout(), Height(), CharHeight(), FFace.TextWidth(text));
+    FFace.SetBrushClear();
+    const TColor fontColor = FFace.FontColor;
+    FFace.FontColor = Color();
+    FFace.TextOut(o.X, o.Y, text);
+    FFace.FontColor = fontColor;
+    if (Masked()) {
+        FMask.SetBrushClear();
+        FMask.FontColor = clBlack;
+        FMask.TextOut(o.X, o.Y, text);
+        FMask.FontColor = clWhite;
+    }
+}
+
+void TAnalogMeter::DrawNeedle()
+{
+    const TGaugeLayout& L = Layout();
+    const int cx = L.CenterX, cy = L.CenterY;
+    const int r = KnobRadius(KnobSize(), Width(), Height());
+    const TGaugePoint tip = NeedleTip(L, NeedleWidth(), NeedleAngle(Scale(), LogScale(), Value()));
+    const TColor knob = KnobColor();
+    auto draw = [&](TGaugeCanvas& c, TColor needle, TColor shadow, TColor knobColor) {
+        c.PenWidth = NeedleWidth();
+        c.PenColor = needle;
+        c.MoveTo(cx, cy);
+        c.LineTo(tip.X, tip.Y);
+        c.PenWidth = 3;
+        c.PenColor = shadow;
+        c.Ellipse(cx - r + 1, cy - r, cx + r + 1, cy + r);
+        c.PenWidth = 1;
+        c.PenColor = knobColor;
+        c.SetBrushColor(knobColor);
+        c.Ellipse(cx - r, cy - r, cx + r, cy + r);
+    };
+    draw(FFace, TickColor(), clBtnShadow, knob);
+    if (Masked()) {
+        FMask.SetBrushColor(clWhite);
+        draw(FMask, clWhite, clWhite, clWhite);
+    }
+}
+
+void TAnalogMeter::DrawValueText()
+{
+    const QString text = ValueText(Value());
+    const TGaugePoint o = ValueTextOrigin(Layout(), Height(), CharHeight(), FFace.TextWidth(text));
+    FFace.SetBrushClear();
+    FFace.TextOut(o.X, o.Y, text);
+    if (Masked()) {
+        FMask.SetBrushClear();
+        FMask.FontColor = clWhite;
+        FMask.TextOut(o.X, o.Y, text);
+    }
+}
+
+void TAnalogMeter::DrawFrame()
+{
+    const int w = Width(), h = Height();
+    auto draw = [&](TGaugeCanvas& c, TColor dark, TColor light) {
+        c.PenWidth = 1;
+        c.PenColor = dark;
+        c.MoveTo(0, h);
+        c.LineTo(0, 0);
+        c.LineTo(w - 1, 0);
+        c.PenColor = light;
+        c.LineTo(w - 1, h - 1);
+        c.LineTo(0, h - 1);
+    };
+    draw(FFace, clBtnShadow, clBtnHighlight);
+    if (Masked())
+        draw(FMask, clWhite, clWhite);
+}
+
+// ---- presentation -------------------------------------------------------
+
+void TAnalogMeter::Compose()
+{
+    if (!Masked() || FCompose.IsEmpty())
+        return;
+    // 1. the inverse of the mask
+    FInvMask.End();
+    FInvMask.Image() = FMask.Image().copy();
+    FInvMask.Image().invertPixels();
+    // 2. the picture, over white where it does not reach
+    FCompose.Image().fill(Qt::white);
+    {
+        QPainter p(&FCompose.Image());
+        p.drawImage(QRectF(0, 0, Width(), Height()), FBackGround);
+    }
+    // 3. the picture where the mask is black
+    Combine(FCompose.Image(), FInvMask.Image(), [](quint32 d, quint32 s) { return d & s; });
+    // 4. the face where the mask is white
+    Combine(FFace.Image(), FMask.Image(), [](quint32 d, quint32 s) { return d & s; });
+    // 5. both together
+    Combine(FCompose.Image(), FFace.Image(), [](quint32 d, quint32 s) { return d | s; });
+}
+
+const QImage& TAnalogMeter::PresentedImage() const
+{
+    return Masked() ? FCompose.Image() : FFace.Image();
+}
+
+void TAnalogMeter::Paint()
+{
+    // Presented at once; without a window on the screen there is nothing to
+    // present, and the next show repaints.
+    if (isVisible())
+        repaint();
+}
+
+void TAnalogMeter::paintEvent(QPaintEvent*)
+{
+    if (FFace.IsEmpty())
+        return;
+    if (!qFuzzyCompare(FFace.Image().devicePixelRatio(), devicePixelRatioF())) {
+        // Moved to a screen of another scale: redraw sharp for it.
+        ResizeSurfaces();
+        DrawStaticLayer();
+        DrawDynamicLayer();
+    }
+    Compose();
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), PresentedImage());
+}
+
+// ---- mouse --------------------------------------------------------------
+
+void TAnalogMeter::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(Sender, e->button(), e->modifiers(), pos.x(), pos.y());
+}
+
+void TAnalogMeter::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (OnMouseMove)
+        OnMouseMove(Sender, static_cast<Qt::MouseButton>(e->buttons().toInt()), e->modifiers(), pos.x(), pos.y());
+}
+
+void TAnalogMeter::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (OnMouseUp)
+        OnMouseUp(Sender, e->button(), e->modifiers(), pos.x(), pos.y());
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "gauge/TAnalogMeterModel.h"
+#include "gauge/TGaugeCanvas.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+#include <functional>
+
+// The analog gauge control: an elliptic dial with zone ring, ticks, labels,
+// caption, needle, knob and readout, drawn off-screen in a static and a
+// dynamic layer and presented in one copy; with ShowBackground on, a picture
+// shows through a black-and-white mask around the marks.
+// A default-constructed gauge is 121 x 117 pixels.
+class TAnalogMeter : public QWidget, public TAnalogMeterModel {
+    Q_OBJECT
+public:
+    using TMouseEvent = std::function<void(void* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                           int X, int Y)>;
+
+    explicit TAnalogMeter(QWidget* parent = nullptr);
+    ~TAnalogMeter() override;
+
+    // The drawing font. Changing it in place takes effect at the next redraw
+    // and neither measures CharHeight nor redraws; SetFont assigns a whole
+    // font: it measures CharHeight and redraws when text is shown.
+    QFont& Font() { return FFace.Font; }
+    const QFont& Font() const { return FFace.Font; }
+    void SetFont(const QFont& f);
+    // Colour of the drawing font; like a font attribute, takes effect at the
+    // next redraw.
+    TColor FontColor() const { return FFace.FontColor; }
+    void SetFontColor(TColor c) { FFace.FontColor = c; }
+
+    // The picture behind the gauge while ShowBackground is on.
+    const QImage& BackGround() const { return FBackGround; }
+    void SetBackGround(const QImage& picture);
+
+    // Free for the owner's use; the gauge never reads it.
+    std::int32_t Tag() const { return FTag; }
+    void SetTag(std::int32_t v) { FTag = v; }
+
+    // Mouse callbacks, X and Y in the gauge's client coordinates. For a move,
+    // Button carries the buttons held.
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+
+    // The drawing surfaces (device pixels), for inspection.
+    const QImage& FaceBitmap() const { return FFace.Image(); }
+    const QImage& MaskBitmap() const { return FMask.Image(); }
+    // The image the window shows: the face, or the composition with the
+    // background picture (updated by each presentation).
+    const QImage& PresentedImage() const;
+    // The six mask operations that combine the picture with the face.
+    void Compose();
+
+protected:
+    void DrawStaticLayer() override;
+    void DrawDynamicLayer() override;
+    void Paint() override;
+    void ResizeSurfaces() override;
+    void CorrectSize(int w, int h) override;
+
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool Masked() const { return ShowBackground() && !FMask.IsEmpty(); }
+    TColor ShadowColor() const;
+    TColor KnobColor() const;
+    QString ValueText(float v) const;
+    void DrawFace();
+    void DrawZones();
+    void DrawScaleArc();
+    void DrawTicks();
+    void DrawTickLabels();
+    void DrawCaption();
+    void EraseValueText();
+    void DrawNeedle();
+    void DrawValueText();
+    void DrawFrame();
+
+    TGaugeCanvas FFace;
+    TGaugeCanvas FMask;
+    TGaugeCanvas FInvMask;
+    TGaugeCanvas FCompose;
+    QImage FBackGround;
+    std::int32_t FTag = 0;
+};

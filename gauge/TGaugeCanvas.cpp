@@ -1,0 +1,213 @@
+#include "gauge/TGaugeCanvas.h"
+
+#include "platform/SystemColors.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace {
+
+struct Box {
+    double l, t, r, b;
+    bool Empty() const { return r - l <= 0 || b - t <= 0; }
+    // The figure's rectangle: the right and bottom edges lie outside it.
+    QRectF Figure() const { return QRectF(l, t, r - l - 1, b - t - 1); }
+};
+
+Box Normalised(int l, int t, int r, int b)
+{
+    if (l > r)
+        std::swap(l, r);
+    if (t > b)
+        std::swap(t, b);
+    return {double(l), double(t), double(r), double(b)};
+}
+
+// The angle, in degrees anticlockwise from 3 o'clock, of the ellipse point
+// that lies on the ray from the box's centre through (x, y), measured the way
+// the painter's arcs are (on the circle the ellipse is scaled from).
+double RayAngle(const Box& box, int x, int y)
+{
+    const double a = (box.r - box.l) / 2.0;
+    const double bb = (box.b - box.t) / 2.0;
+    const double dx = (x - (box.l + box.r) / 2.0) / a;
+    const double dy = -(y - (box.t + box.b) / 2.0) / bb;
+    return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+}
+
+} // namespace
+
+TGaugeCanvas::TGaugeCanvas() = default;
+TGaugeCanvas::~TGaugeCanvas() { End(); }
+
+void TGaugeCanvas::Resize(int w, int h, qreal devicePixelRatio)
+{
+    End();
+    if (w <= 0 || h <= 0) {
+        FImage = QImage();
+        return;
+    }
+    FImage = QImage(int(std::ceil(w * devicePixelRatio)), int(std::ceil(h * devicePixelRatio)),
+                    QImage::Format_RGB32);
+    FImage.setDevicePixelRatio(devicePixelRatio);
+    FImage.fill(Qt::white);
+}
+
+void TGaugeCanvas::SetBrushColor(TColor c)
+{
+    FBrushColor = c;
+    FBrushClear = false;
+}
+
+void TGaugeCanvas::SetBrushClear()
+{
+    FBrushClear = true;
+    FBrushColor = clWhite;
+}
+
+void TGaugeCanvas::Begin()
+{
+    if (!IsEmpty())
+        Painter();
+}
+
+void TGaugeCanvas::End()
+{
+    FPainter.reset();
+}
+
+QPainter& TGaugeCanvas::Painter()
+{
+    if (!FPainter) {
+        FPainter = std::make_unique<QPainter>(&FImage);
+        FPainter->setRenderHint(QPainter::Antialiasing, false);
+    }
+    return *FPainter;
+}
+
+void TGaugeCanvas::ApplyPen(QPainter& p) const
+{
+    QPen pen(ToQColor(PenColor));
+    pen.setWidth(std::max(PenWidth, 1));
+    pen.setCapStyle(PenWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+}
+
+void TGaugeCanvas::ApplyBrush(QPainter& p) const
+{
+    if (FBrushClear)
+        p.setBrush(Qt::NoBrush);
+    else
+        p.setBrush(ToQColor(FBrushColor));
+}
+
+void TGaugeCanvas::FillRect(int l, int t, int r, int b)
+{
+    if (IsEmpty() || FBrushClear)
+        return;
+    const Box box = Normalised(l, t, r, b);
+    Painter().fillRect(QRectF(box.l, box.t, box.r - box.l, box.b - box.t), ToQColor(FBrushColor));
+}
+
+void TGaugeCanvas::Ellipse(int l, int t, int r, int b)
+{
+    const Box box = Normalised(l, t, r, b);
+    if (IsEmpty() || box.Empty())
+        return;
+    QPainter& p = Painter();
+    ApplyPen(p);
+    ApplyBrush(p);
+    p.drawEllipse(box.Figure());
+}
+
+void TGaugeCanvas::ArcOrPie(bool pie, int l, int t, int r, int b, int x1, int y1, int x2, int y2,
+                            bool wholeWhenSame)
+{
+    const Box box = Normalised(l, t, r, b);
+    if (IsEmpty() || box.Empty())
+        return;
+    const double start = RayAngle(box, x1, y1);
+    double span = RayAngle(box, x2, y2) - start;
+    while (span < 0)
+        span += 360.0;
+    while (span > 360.0)
+        span -= 360.0;
+    if (span < 1e-9) {
+        if (!wholeWhenSame)
+            return;
+        span = 360.0;
+    }
+    const QRectF rect = box.Figure();
+    QPainterPath path;
+    if (pie) {
+        path.moveTo(rect.center());
+        path.arcTo(rect, start, span);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(rect, start);
+        path.arcTo(rect, start, span);
+    }
+    QPainter& p = Painter();
+    ApplyPen(p);
+    if (pie)
+        ApplyBrush(p);
+    else
+        p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void TGaugeCanvas::Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2, bool wholeWhenSame)
+{
+    ArcOrPie(true, l, t, r, b, x1, y1, x2, y2, wholeWhenSame);
+}
+
+void TGaugeCanvas::Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+{
+    ArcOrPie(false, l, t, r, b, x1, y1, x2, y2, true);
+}
+
+void TGaugeCanvas::MoveTo(int x, int y)
+{
+    FX = x;
+    FY = y;
+}
+
+void TGaugeCanvas::LineTo(int x, int y)
+{
+    if (!IsEmpty()) {
+        QPainter& p = Painter();
+        ApplyPen(p);
+        p.drawLine(QPointF(FX, FY), QPointF(x, y));
+    }
+    FX = x;
+    FY = y;
+}
+
+void TGaugeCanvas::TextOut(int x, int y, const QString& text)
+{
+    if (IsEmpty() || text.isEmpty())
+        return;
+    QPainter& p = Painter();
+    p.setFont(Font);
+    const QFontMetrics fm(Font);
+    if (!FBrushClear)
+        p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(FBrushColor));
+    p.setPen(ToQColor(FontColor));
+    p.drawText(QPointF(x, y + fm.ascent()), text);
+}
+
+int TGaugeCanvas::TextWidth(const QString& text) const
+{
+    return QFontMetrics(Font).horizontalAdvance(text);
+}
+
+int TGaugeCanvas::TextHeight(const QString& text) const
+{
+    (void)text;
+    return QFontMetrics(Font).height();
+}

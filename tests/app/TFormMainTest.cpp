@@ -1,0 +1,426 @@
+#include "app/TFormMain.h"
+
+#include "app/TMenuItem.h"
+#include "app/TPanel.h"
+#include "gauge/TAnalogMeter.h"
+#include "platform/FakeRegionalFormats.h"
+#include "platform/FakeShell.h"
+#include "platform/FakeSoundPlayer.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/TickSource.h"
+#include "tests/platform/TempFolder.h"
+#include "widgets/TBitBtnWithColor.h"
+#include "widgets/TTransparentWnd.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+class FormMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTicks(&ticks);
+        SetSounds(&sounds);
+        SetShell(&shell);
+        SetClock(&clock);
+        SetRegionalFormats(&formats);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetTicks(nullptr);
+        SetSounds(nullptr);
+        SetShell(nullptr);
+        SetClock(nullptr);
+        SetRegionalFormats(nullptr);
+    }
+
+    TFormMain& Make()
+    {
+        form.reset();
+        form = std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
+                                           [this] { return std::make_unique<TMemorySettingsStore>(settings); });
+        return *form;
+    }
+
+    // The protocol's lines, without their CR LF.
+    std::vector<std::string> Lines() const
+    {
+        const std::string text = ReadWholeFile(dir.Path() / "count.txt");
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+        return lines;
+    }
+
+    void Pulses(int n, std::uint32_t intervalMs)
+    {
+        for (int i = 0; i < n; ++i) {
+            ticks.Advance(intervalMs);
+            form->CountPulse();
+        }
+    }
+
+    const TMemorySettings::TValue& Stored(const std::string& name)
+    {
+        return settings.Keys.at("\\Software\\count").at(name);
+    }
+
+    TTempFolder dir;
+    FakeTickSource ticks{100000};
+    FakeSoundPlayer sounds;
+    FakeShell shell;
+    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
+    FakeRegionalFormats formats;
+    TMemorySettings settings;
+    std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(FormMainTest, FirstStartShowsTheDefaults)
+{
+    TFormMain& f = Make();
+    EXPECT_EQ(f.Label_Counter->Caption(), "0");
+    EXPECT_TRUE(f.SoundOn);
+    EXPECT_EQ(f.AnalogMeter1->Max(), 10000.0f);
+    EXPECT_EQ(f.AnalogMeter1->Caption(), "x1000/hour");
+    EXPECT_EQ(f.Multiplier(), 3600000);
+    EXPECT_TRUE(f.mNoHard->isChecked());
+    EXPECT_FALSE(f.mALG_0->isChecked());
+    EXPECT_FALSE(f.mALG_1->isChecked());
+    EXPECT_TRUE(f.AnalogMeter1->ShowTicksScale());
+    EXPECT_EQ(f.size(), QSize(224, 243));
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(FormMainTest, StartAndStopWriteTheirLinesWithTheDate)
+{
+    TFormMain& f = Make();
+    f.Label_Counter->SetTag(17);
+    f.Label_Counter->SetCaption("17");
+    f.cmd_StartStopClick();
+    EXPECT_EQ(f.RunState(), 1);
+    EXPECT_EQ(f.cmd_StartStop->Caption(), "STOP");
+    f.cmd_StartStopClick();
+    EXPECT_EQ(f.RunState(), 0);
+    EXPECT_EQ(f.cmd_StartStop->Caption(), "START");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"17\tSTART\t14:03:27\tFri. 11.12.2026",
+                                                 "17\tSTOP\t14:03:27\tFri. 11.12.2026"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"start", "stop"}));
+}
+
+TEST_F(FormMainTest, PulsesCountOnlyWhileRunning)
+{
+    TFormMain& f = Make();
+    Pulses(3, 1000);
+    EXPECT_EQ(f.Count(), 0);
+    EXPECT_EQ(f.FRate.LastPulseTick(), 0u);
+    f.cmd_StartStopClick();
+    Pulses(3, 1000);
+    EXPECT_EQ(f.Count(), 3);
+    EXPECT_EQ(f.Label_Counter->Caption(), "3");
+}
+
+TEST_F(FormMainTest, TheRateNeedsSixSamples)
+{
+    TFormMain& f = Make();
+    f.cmd_StartStopClick();
+    Pulses(6, 1000); // five intervals
+    EXPECT_FALSE(f.AnalogMeter1->ShowZones());
+    EXPECT_EQ(f.AnalogMeter1->Value(), 0.0f);
+    Pulses(1, 1000); // the sixth interval
+    EXPECT_TRUE(f.AnalogMeter1->ShowZones());
+    EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 3600.0f);
+    Pulses(10, 500);
+    EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 7200.0f);
+}
+
+TEST_F(FormMainTest, TickWrapAroundKeepsTheRate)
+{
+    TFormMain& f = Make();
+    ticks.Set(0xFFFFF000u);
+    f.cmd_StartStopClick();
+    Pulses(11, 1000);
+    EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 3600.0f);
+}
+
+TEST_F(FormMainTest, StopKeepsTheRateAndTheNextRunStartsWithoutInterval)
+{
+    TFormMain& f = Make();
+    f.cmd_StartStopClick();
+    Pulses(8, 1000);
+    f.cmd_StartStopClick();
+    EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 3600.0f);
+    f.cmd_StartStopClick();
+    ticks.Advance(60000);
+    f.CountPulse();
+    EXPECT_EQ(f.Count(), 9);
+    EXPECT_EQ(f.FRate.Sum().n, 0u); // the ring was cleared and the first pulse gave no interval
+    EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 3600.0f);
+}
+
+TEST_F(FormMainTest, ZoneLineComesBeforeTheLapLine)
+{
+    TFormMain& f = Make();
+    f.ReportCount = 7;
+    f.cmd_StartStopClick();
+    Pulses(7, 1000); // 3600 per hour rises above the low zone (3000) at count 7
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\tSTART\t14:03:27\tFri. 11.12.2026", "7\tNORMA\t14:03:27",
+                                                 "7\t=\t14:03:27"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"start", "lap"}));
+}
+
+TEST_F(FormMainTest, ZoneHandlersFollowReportZonesAndSound)
+{
+    TFormMain& f = Make();
+    f.AnalogMeter1->SetValue(5000);
+    f.AnalogMeter1->SetValue(9500);
+    f.AnalogMeter1->SetValue(1000);
+    f.ReportZones = 2; // bit 0 clear: nothing reported
+    f.AnalogMeter1->SetValue(9600);
+    f.ReportZones = 1;
+    f.SoundOn = false;
+    f.AnalogMeter1->SetValue(100);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\tNORMA\t14:03:27", "0\tHIGH\t14:03:27", "0\tLOW\t14:03:27",
+                                                 "0\tLOW\t14:03:27"}));
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"reset", "reset"}));
+}
+
+TEST_F(FormMainTest, ResetDuringARunKeepsRunning)
+{
+    TFormMain& f = Make();
+    f.cmd_StartStopClick();
+    Pulses(5, 1000);
+    const std::uint32_t last = f.FRate.LastPulseTick();
+    f.mResetClick();
+    EXPECT_EQ(f.Count(), 0);
+    EXPECT_EQ(f.Label_Counter->Caption(), "0");
+    EXPECT_EQ(f.RunState(), 1);
+    EXPECT_EQ(f.FRate.Sum().n, 0u);
+    EXPECT_EQ(f.FRate.LastPulseTick(), last);
+    EXPECT_EQ(Lines().back(), "0\t\"0\"\t14:03:27");
+    Pulses(1, 700);
+    EXPECT_EQ(f.FRate.Sum().S, 700u); // measured from the pulse before the reset
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"start"})); // a reset plays nothing
+}
+
+TEST_F(FormMainTest, SoundSwitchGatesEverySound)
+{
+    TFormMain& f = Make();
+    f.sbSoundClick();
+    EXPECT_FALSE(f.SoundOn);
+    f.cmd_StartStopClick();
+    f.cmd_StartStopClick();
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(Lines().size(), 2u);
+    f.sbSoundClick();
+    EXPECT_TRUE(f.SoundOn);
+}
+
+TEST_F(FormMainTest, ReportTimerRunsOnlyDuringARun)
+{
+    settings.Keys["\\Software\\count"]["Rt"] = std::int32_t{2};
+    TFormMain& f = Make();
+    EXPECT_EQ(f.Timer->interval(), 120000);
+    EXPECT_FALSE(f.Timer->isActive());
+    f.cmd_StartStopClick();
+    EXPECT_TRUE(f.Timer->isActive());
+    f.TimerTimer();
+    EXPECT_EQ(Lines().back(), "0\tTIME\t14:03:27");
+    f.cmd_StartStopClick();
+    EXPECT_FALSE(f.Timer->isActive());
+    f.ReportMinutes = 0;
+    f.cmd_StartStopClick();
+    EXPECT_FALSE(f.Timer->isActive());
+}
+
+TEST_F(FormMainTest, ProtocolItemIsEnabledOnlyWhenTheFileExists)
+{
+    TFormMain& f = Make();
+    f.PopupMenu1Popup();
+    EXPECT_FALSE(f.Protocol1->isEnabled());
+    f.mResetClick();
+    f.PopupMenu1Popup();
+    EXPECT_TRUE(f.Protocol1->isEnabled());
+    f.Protocol1Click();
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(shell.calls[0], (FakeShell::Call{FakeShell::Kind::TextEditor, (dir.Path() / "count.txt").string()}));
+}
+
+TEST_F(FormMainTest, ShortcutsReachTheirHandlers)
+{
+    TFormMain& f = Make();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_EQ(QApplication::activeWindow(), &f);
+
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_EQ(f.RunState(), 1);
+    QTest::keyClick(&f, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&f, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.Count(), 2);
+    QTest::keyClick(&f, Qt::Key_0);
+    EXPECT_EQ(f.Count(), 0);
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(f.SoundOn);
+    QTest::keyClick(&f, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(shell.calls.size(), 1u);
+    QTest::keyClick(&f, Qt::Key_F1);
+    QTest::keyClick(&f, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(f.RunState(), 0);
+
+    // Enter starts or stops once, also while the button itself has the focus.
+    f.cmd_StartStop->setFocus();
+    QTest::keyClick(f.cmd_StartStop, Qt::Key_Return);
+    EXPECT_EQ(f.RunState(), 1);
+    EXPECT_EQ(f.cmd_StartStop->Color(), clRed);
+    QTest::keyClick(f.cmd_StartStop, Qt::Key_Return);
+    EXPECT_EQ(f.RunState(), 0);
+    EXPECT_EQ(f.cmd_StartStop->Color(), clGreen);
+
+    // While another window of the program is active, 0 does not reset.
+    f.Label_Counter->SetTag(5);
+    f.FormDeactivate();
+    QTest::keyClick(&f, Qt::Key_0);
+    EXPECT_EQ(f.Count(), 5);
+}
+
+TEST_F(FormMainTest, WindowRegionIsEllipseAndRectangle)
+{
+    const QRegion r = TFormMain::WindowRegion(224, 243, 129, 129);
+    for (QPoint inside : {QPoint(112, 9), QPoint(10, 109), QPoint(213, 109), QPoint(0, 129), QPoint(223, 242)})
+        EXPECT_TRUE(r.contains(inside)) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(0, 0), QPoint(223, 0), QPoint(3, 100), QPoint(112, 7), QPoint(224, 130)})
+        EXPECT_FALSE(r.contains(outside)) << outside.x() << "," << outside.y();
+}
+
+TEST_F(FormMainTest, PopupOpensBelowTheGauge)
+{
+    TFormMain& f = Make();
+    EXPECT_EQ(f.PopupPoint(), QPoint(72, 143));
+}
+
+TEST_F(FormMainTest, DraggingKeepsTheGrabbedPointUnderTheCursor)
+{
+    TFormMain& f = Make();
+    f.move(100, 100);
+    f.show();
+    const QPoint before = f.pos();
+    QTest::mousePress(f.AnalogMeter1, Qt::RightButton, {}, QPoint(50, 60));
+    EXPECT_TRUE(f.Dragging);
+    QMouseEvent move(QEvent::MouseMove, QPointF(70, 80), f.AnalogMeter1->mapToGlobal(QPointF(70, 80)),
+                     Qt::NoButton, Qt::RightButton, {});
+    QApplication::sendEvent(f.AnalogMeter1, &move);
+    EXPECT_EQ(f.pos(), before + QPoint(20, 20));
+    QTest::mouseRelease(f.AnalogMeter1, Qt::RightButton, {}, QPoint(70, 80));
+    EXPECT_FALSE(f.Dragging);
+    f.Image1MouseMove(90, 90);
+    EXPECT_EQ(f.pos(), before + QPoint(20, 20));
+}
+
+TEST_F(FormMainTest, ActivationTable)
+{
+    TFormMain& f = Make();
+    f.show();
+    auto buttons = [&] {
+        return std::vector<bool>{f.cmd_StartStop->isVisible(), f.mMenu->isVisible(), f.sbSound->isVisible()};
+    };
+    const std::vector<bool> shown{true, true, true}, hidden{false, false, false};
+
+    f.FormDeactivate();
+    EXPECT_EQ(buttons(), hidden);
+    EXPECT_FALSE(f.mReset->isEnabled());
+    EXPECT_FALSE(f.mHide->isEnabled());
+    EXPECT_TRUE(f.Translucent());
+
+    f.FormActivate();
+    EXPECT_EQ(buttons(), shown);
+    EXPECT_TRUE(f.mReset->isEnabled());
+    EXPECT_TRUE(f.mHide->isEnabled());
+    EXPECT_FALSE(f.Translucent());
+
+    // Another application: the buttons stay while the window itself has the focus.
+    f.setFocus();
+    f.AppDeactivate();
+    EXPECT_EQ(buttons(), shown);
+    EXPECT_TRUE(f.Translucent());
+    f.AppActivate();
+    EXPECT_FALSE(f.Translucent());
+
+    // ... and go while one of its controls has it; coming back shows them
+    // but keeps the window translucent.
+    f.cmd_StartStop->setFocus();
+    f.AppDeactivate();
+    EXPECT_EQ(buttons(), hidden);
+    f.AppActivate();
+    EXPECT_EQ(buttons(), shown);
+    EXPECT_TRUE(f.Translucent());
+    EXPECT_TRUE(f.mReset->isEnabled());
+
+    f.AppRestore();
+    EXPECT_FALSE(f.Translucent());
+}
+
+TEST_F(FormMainTest, ClosingWhileRunningWritesStop)
+{
+    TFormMain& f = Make();
+    f.close();
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "count.txt"));
+    Make().cmd_StartStopClick();
+    form->close();
+    EXPECT_EQ(Lines().back(), "0\tSTOP\t14:03:27\tFri. 11.12.2026");
+    EXPECT_EQ(form->RunState(), 0);
+}
+
+TEST_F(FormMainTest, SettingsSurviveARestart)
+{
+    TFormMain& f = Make();
+    f.Label_Counter->SetTag(1234);
+    f.sbSoundClick();
+    f.AnalogMeter1->SetMax(20000);
+    f.AnalogMeter1->SetCaption("pieces");
+    f.AnalogMeter1->SetTag(60000);
+    f.ReportCount = 50;
+    form.reset(); // writes the settings
+    EXPECT_EQ(settings.Written.size(), 18u);
+    EXPECT_EQ(std::get<std::string>(Stored("Date")), "11.12.2026");
+
+    TFormMain& g = Make();
+    EXPECT_EQ(g.Label_Counter->Caption(), "1234");
+    EXPECT_FALSE(g.SoundOn);
+    EXPECT_EQ(g.AnalogMeter1->Max(), 20000.0f);
+    EXPECT_EQ(g.AnalogMeter1->Caption(), "pieces");
+    EXPECT_EQ(g.Multiplier(), 60000);
+    EXPECT_EQ(g.ReportCount, 50);
+    EXPECT_EQ(g.AnalogMeter1->LowZone(), 30);
+    EXPECT_EQ(g.AnalogMeter1->HighZone(), 90);
+}
+
+TEST_F(FormMainTest, CountIsSavedAtStopResetAndSoonAfterPulses)
+{
+    TFormMain& f = Make();
+    f.cmd_StartStopClick();
+    Pulses(3, 1000);
+    EXPECT_TRUE(f.SaveTimer->isActive());
+    EXPECT_EQ(f.SaveTimer->interval(), 10000);
+    QMetaObject::invokeMethod(f.SaveTimer, "timeout");
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 3);
+    Pulses(2, 1000);
+    f.cmd_StartStopClick();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 5);
+    EXPECT_FALSE(f.SaveTimer->isActive());
+    f.mResetClick();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 0);
+}
+
+} // namespace

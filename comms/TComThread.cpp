@@ -98,6 +98,12 @@ bool TComThread::Ended() const
     return FEnded;
 }
 
+bool TComThread::WaitForEnd(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, timeout, [this] { return FEnded; });
+}
+
 std::exception_ptr TComThread::FatalException() const
 {
     std::lock_guard lock(FLock);

@@ -2,6 +2,7 @@
 
 #include "comms/TComPort.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -40,6 +41,8 @@ public:
     // True once the thread has left its loop (stopped, device failing, or a
     // callback's exception) and cleaned up.
     bool Ended() const;
+    // Blocks until Ended(); false after the timeout.
+    bool WaitForEnd(std::chrono::milliseconds timeout) const;
     // The exception of a callback that ended the watcher, if any.
     std::exception_ptr FatalException() const;
 
@@ -60,7 +63,7 @@ private:
     std::unique_ptr<QObject> FReceiver;
 
     mutable std::mutex FLock;
-    std::condition_variable FChanged;
+    mutable std::condition_variable FChanged;
     THandOver FState = THandOver::Idle;  // guarded by FLock
     std::uint32_t FMask = 0;              // guarded by FLock
     std::exception_ptr FHandOverError;    // guarded by FLock

@@ -228,11 +228,12 @@ void TFakeSerialLine::PostEvents(std::uint32_t events)
     cv_.notify_all();
 }
 
-void TFakeSerialLine::Receive(std::int32_t bytes)
+void TFakeSerialLine::Receive(std::int32_t bytes, bool postEvent)
 {
     std::lock_guard lock(mu_);
     inQue_ += bytes;
-    pending_ |= SerialEvent::RxChar & mask_;
+    if (postEvent)
+        pending_ |= SerialEvent::RxChar & mask_;
     cv_.notify_all();
 }
 
@@ -281,6 +282,12 @@ bool TFakeSerialLine::WaitForWatcher(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mu_);
     return cv_.wait_for(lock, timeout, [this] { return waiting_ > 0 && (pending_ == 0 || hold_); });
+}
+
+bool TFakeSerialLine::WaitForEventsTaken(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, timeout, [this] { return pending_ == 0; });
 }
 
 bool TFakeSerialLine::WaitForWaitCalls(int n, std::chrono::milliseconds timeout) const

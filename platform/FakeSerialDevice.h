@@ -36,8 +36,9 @@ public:
     // Events as if the port had reported them; bits outside the device's
     // mask are dropped, as a port does.
     void PostEvents(std::uint32_t events);
-    // Bytes arrive in the input queue (posts the received-character event).
-    void Receive(std::int32_t bytes);
+    // Bytes arrive in the input queue; posts the received-character event
+    // unless told not to.
+    void Receive(std::int32_t bytes, bool postEvent = true);
     // The next `count` waits complete with failure (-1: every wait).
     void FailWaits(int count);
     // Waiting itself fails from now on.
@@ -65,6 +66,9 @@ public:
     // Blocks until a watcher sits in a wait with nothing to report, that is
     // until every posted event has been taken. False after the timeout.
     bool WaitForWatcher(std::chrono::milliseconds timeout = kSafetyTimeout) const;
+    // Blocks until a wait has taken every posted event (the watcher is then
+    // on its way to, or in, the hand-over).
+    bool WaitForEventsTaken(std::chrono::milliseconds timeout = kSafetyTimeout) const;
     // Blocks until `n` waits have been started in all.
     bool WaitForWaitCalls(int n, std::chrono::milliseconds timeout = kSafetyTimeout) const;
 

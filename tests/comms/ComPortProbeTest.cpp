@@ -40,3 +40,31 @@ TEST(ComPortProbe, Com16IsTheTopBit)
 }
 
 } // namespace
+
+#ifdef __linux__
+#include "tests/platform/FakePosixSerialSys.h"
+
+namespace {
+
+TEST(ComPortProbe, OnLinuxThroughThePortMap)
+{
+    TFakePosixSerialSys sys;
+    TFakeTty noUart;
+    noUart.uartType = PORT_UNKNOWN;
+    sys.AddTty("/dev/ttyS0");
+    sys.AddTty("/dev/ttyS1", noUart); // a placeholder the kernel keeps
+    sys.AddTty("/dev/ttyUSB0");
+    TSerialPortMap map;
+    map.SetPath(3, "/dev/ttyUSB0");
+    map.SetPath(5, "/dev/ttyUSB7"); // absent
+    TPosixSerialPorts ports(sys, map);
+
+    const TComPortProbe found = ProbeComPorts(ports);
+    EXPECT_EQ(found.Found, 0x0005);
+    EXPECT_EQ(found.Highest, 3);
+    EXPECT_EQ(sys.Tty("/dev/ttyS0").log.back(), "close");
+    EXPECT_EQ(sys.Tty("/dev/ttyUSB0").log.back(), "close");
+}
+
+} // namespace
+#endif

@@ -205,6 +205,8 @@ TEST_F(FileSettingsStoreTest, EachKeyHasAFileNamedAfterItsLastPart)
     EXPECT_TRUE(TFileSettingsStore({}).FileOfKey(Key).empty());
 }
 
+#ifndef _WIN32
+// XDG paths are POSIX paths.
 TEST(FileSettingsStoreFolder, FollowsTheXdgRules)
 {
     EXPECT_EQ(TFileSettingsStore::ConfigFolder("/x/cfg", "/home/u"), "/x/cfg");
@@ -214,5 +216,6 @@ TEST(FileSettingsStoreFolder, FollowsTheXdgRules)
     EXPECT_TRUE(TFileSettingsStore::ConfigFolder(nullptr, nullptr).empty());
     EXPECT_TRUE(TFileSettingsStore::ConfigFolder(nullptr, "").empty());
 }
+#endif
 
 } // namespace

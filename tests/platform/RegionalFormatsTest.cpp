@@ -18,6 +18,8 @@ LocalDateTime Friday()
     return t;
 }
 
+#ifndef _WIN32
+// Locales by name are POSIX locales; Windows takes the user's formats.
 TEST(SystemRegionalFormats, CLocaleGivesItsFixedFormats)
 {
     SystemRegionalFormats c("C");
@@ -46,6 +48,7 @@ TEST(SystemRegionalFormats, UnknownLocaleFallsBackToC)
     EXPECT_EQ(none.ShortDayName(Friday()), "Fri");
     EXPECT_EQ(none.DecimalSeparator(), '.');
 }
+#endif
 
 TEST(SystemRegionalFormats, TimeHasNoZoneAndMidnightReadsAsMidnight)
 {

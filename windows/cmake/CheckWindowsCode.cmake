@@ -1,10 +1,11 @@
 # Fails when Windows-only code of the project is not compiled by the Windows
-# build: a *_win32.cpp/.h, or a file with an _WIN32 condition, that is neither
-# compiled nor included by a compiled file.
+# build: a *_win32.cpp/.h, or a file with a branch only Windows compiles, that
+# is neither compiled nor included by a compiled file.
 #
 #   cmake -DPC_ROOT=<repo> -DREACHED=<reached-files.txt>
 #         -DLEFT_OUT=<left-out-sources.txt> -P CheckWindowsCode.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsBranches.cmake)
 file(STRINGS "${REACHED}" reached)
 file(STRINGS "${LEFT_OUT}" left_out)
 # The project's source folders are those with a CMakeLists.txt; build
@@ -24,10 +25,7 @@ foreach(f IN LISTS files)
   if(f MATCHES "_win32\\.(cpp|h)$")
     set(windows_only TRUE)
   else()
-    file(STRINGS "${PC_ROOT}/${f}" conditions REGEX "^[ \t]*#[ \t]*(if|elif).*_WIN32")
-    if(conditions)
-      set(windows_only TRUE)
-    endif()
+    pc_windows_view("${PC_ROOT}/${f}" includes windows_only)
   endif()
   if(windows_only AND NOT f IN_LIST reached)
     set(why "")

@@ -2,8 +2,9 @@
 # following their #include lines through the project's own headers and the
 # sources that implement those headers.
 #
-# The scan is textual and ignores #if: a POSIX header is meant to be included
-# by *_posix.cpp files only, a Qt header only by Qt code.
+# Branches that Windows skips (#ifndef _WIN32 ...) are not followed.
+
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsBranches.cmake)
 
 # System headers that exist on POSIX systems only.
 set(PC_POSIX_ONLY_HEADERS
@@ -44,9 +45,8 @@ function(pc_compile_scan file reason_var headers_var)
     if(file MATCHES "_posix\\.(cpp|h)$")
       set(reason "${rel}: POSIX backend")
     endif()
-    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" inc "${line}")
+    pc_windows_view("${file}" includes windows_code)
+    foreach(inc IN LISTS includes)
       if(inc MATCHES "^Q")
         set(sub "${rel}: uses Qt (${inc})")
       elseif(inc MATCHES "${_pc_posix_regex}")

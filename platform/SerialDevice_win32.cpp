@@ -1,4 +1,5 @@
 #include "platform/SerialDevice.h"
+#include "platform/LastErrorText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -6,19 +7,6 @@
 #include <windows.h>
 
 namespace {
-
-// The system's text for the calling thread's last error, as FormatMessage
-// gives it (line break included); the code in decimal when there is none.
-std::string LastErrorText()
-{
-    const DWORD code = GetLastError();
-    char buf[255];
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                   buf, sizeof buf, nullptr);
-    if (n == 0)
-        return std::to_string(code);
-    return std::string(buf, n);
-}
 
 // One watcher's waiting: the stop signal, the completion signal and the
 // overlapped record of WaitCommEvent, with the mask it writes.

@@ -24,19 +24,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # or to find under Wine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine, in a prefix of their own inside the build
-# folder, so that nothing leaks into the user's ~/.wine and every build starts
-# from a clean registry. mscoree and mshtml are switched off so that Wine never
-# offers to download Mono or Gecko.
+# Test programs run under Wine (see wine-run), in a prefix of their own inside
+# the build folder, so that nothing leaks into the user's ~/.wine and every
+# build starts from a clean registry.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(PC_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
   find_program(PC_WINE64 NAMES wine64)
   if(PC_WINE64)
     set(PC_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the tests run in")
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        /usr/bin/env "WINEPREFIX=${PC_WINEPREFIX}" WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree,mshtml=" ${PC_WINE64})
+        "${CMAKE_CURRENT_LIST_DIR}/wine-run" "${PC_WINEPREFIX}" "${PC_WINE64}")
   endif()
 endif()
-find_program(PC_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(PC_WINESERVER NAMES wineserver)

@@ -1,0 +1,63 @@
+# pc_windows_view(<file> <includes-var> <windows-code-var>)
+#
+# Reads the preprocessor lines of <file> as a Windows compiler sees them, as
+# far as _WIN32 decides: <includes-var> receives the targets of the #include
+# lines that are not inside a branch Windows skips ("QtCore/QString",
+# "platform/Types.h", ...), <windows-code-var> is TRUE when the file has a
+# branch that only Windows compiles (#ifdef _WIN32, the #else of an
+# #ifndef _WIN32, or a more complex condition on _WIN32).
+#
+# Conditions on anything else count as taken: both of their branches are read.
+function(pc_windows_view file includes_var windows_code_var)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif|else|endif|include)([ \t<\"(!]|$)")
+  set(includes "")
+  set(windows_code FALSE)
+  # One entry per open #if: its state on Windows, one of
+  #   ON   this branch is compiled on Windows, later ones are not
+  #   OFF  this branch is skipped on Windows, a later one may be compiled
+  #   DONE a branch was compiled, this and later ones are skipped
+  #   ANY  not decided by _WIN32
+  set(stack "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*" "" line "${line}")
+    string(REGEX REPLACE "[ \t]*//.*$" "" line "${line}")
+    if(line MATCHES "^(ifdef[ \t]+_WIN32|if[ \t]+defined[ \t]*\\(?[ \t]*_WIN32[ \t]*\\)?|if[ \t]+_WIN32)[ \t]*$")
+      list(APPEND stack ON)
+      set(windows_code TRUE)
+    elseif(line MATCHES "^(ifndef[ \t]+_WIN32|if[ \t]*![ \t]*defined[ \t]*\\(?[ \t]*_WIN32[ \t]*\\)?|if[ \t]*![ \t]*_WIN32)[ \t]*$")
+      list(APPEND stack OFF)
+    elseif(line MATCHES "^if")
+      if(line MATCHES "_WIN32")
+        set(windows_code TRUE)
+      endif()
+      list(APPEND stack ANY)
+    elseif(line MATCHES "^(elif|else|endif)" AND NOT stack)
+      continue() # unbalanced; the compiler will say so
+    elseif(line MATCHES "^elif")
+      list(POP_BACK stack state)
+      if(state STREQUAL "ON" OR state STREQUAL "DONE")
+        list(APPEND stack DONE)
+      else()
+        list(APPEND stack ANY)
+      endif()
+    elseif(line MATCHES "^else")
+      list(POP_BACK stack state)
+      if(state STREQUAL "ON" OR state STREQUAL "DONE")
+        list(APPEND stack DONE)
+      elseif(state STREQUAL "OFF")
+        list(APPEND stack ON)
+        set(windows_code TRUE)
+      else()
+        list(APPEND stack ANY)
+      endif()
+    elseif(line MATCHES "^endif")
+      list(POP_BACK stack)
+    elseif(line MATCHES "^include[ \t]*[<\"]([^>\"]+)[>\"]")
+      if(NOT "OFF" IN_LIST stack AND NOT "DONE" IN_LIST stack)
+        list(APPEND includes "${CMAKE_MATCH_1}")
+      endif()
+    endif()
+  endforeach()
+  set(${includes_var} "${includes}" PARENT_SCOPE)
+  set(${windows_code_var} ${windows_code} PARENT_SCOPE)
+endfunction()

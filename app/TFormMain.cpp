@@ -3,6 +3,8 @@
 #include "app/TApplication.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
+#include "dialogs/TFormConfig.h"
+#include "dialogs/Tfm_About.h"
 #include "gauge/TAnalogMeter.h"
 #include "app/WindowPlacement.h"
 #include "platform/RegionalFormats.h"
@@ -273,7 +275,7 @@ void TFormMain::CreateComponents()
     QFont bold = cmd_StartStop->font();
     bold.setBold(true);
     cmd_StartStop->setFont(bold);
-    cmd_StartStop->OnClick = [this](void*) { cmd_StartStopClick(); };
+    cmd_StartStop->OnClick = [this](void*) { Guard(&TFormMain::cmd_StartStopClick)(); };
     SetStartStopFace(false);
 
     PanelDate = new TPanel(Panel1);
@@ -292,13 +294,13 @@ void TFormMain::CreateComponents()
     mMenu->setToolTip(QStringLiteral("Main Menu"));
     mMenu->setFocusPolicy(Qt::ClickFocus);
     mMenu->setIcon(QIcon(ResourcePath(QStringLiteral("pictures"), QStringLiteral("menu.png"))));
-    connect(mMenu, &QPushButton::clicked, this, [this] { MMenuClick(); });
+    connect(mMenu, &QPushButton::clicked, this, Guard(&TFormMain::MMenuClick));
 
     sbSound = new QPushButton(Panel1);
     sbSound->setGeometry(161, 37, 27, 26);
     sbSound->setToolTip(QStringLiteral("Sound ON/OFF"));
     sbSound->setFocusPolicy(Qt::ClickFocus);
-    connect(sbSound, &QPushButton::clicked, this, [this] { sbSoundClick(); });
+    connect(sbSound, &QPushButton::clicked, this, Guard(&TFormMain::sbSoundClick));
 
     Panel2 = new TPanel(Panel1);
     Panel2->setGeometry(63, 58, 5, 10);
@@ -314,12 +316,17 @@ void TFormMain::CreateComponents()
 
     Timer = new QTimer(this);
     Timer->setInterval(60000);
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    connect(Timer, &QTimer::timeout, this, Guard(&TFormMain::TimerTimer));
 
     SaveTimer = new QTimer(this);
     SaveTimer->setSingleShot(true);
     SaveTimer->setInterval(SaveDelayMs);
-    connect(SaveTimer, &QTimer::timeout, this, [this] { TApplication::Guarded([this] { WriteSettings(); }); });
+    connect(SaveTimer, &QTimer::timeout, this, Guard(&TFormMain::WriteSettings));
+}
+
+std::function<void()> TFormMain::Guard(void (TFormMain::*handler)())
+{
+    return [this, handler] { TApplication::Guarded([this, handler] { (this->*handler)(); }); };
 }
 
 TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys,
@@ -328,7 +335,8 @@ TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequ
     auto* item = new TMenuItem(caption, this);
     item->setShortcuts(keys);
     item->setShortcutContext(Qt::WindowShortcut);
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connect(item, &QAction::triggered, this,
+            Guard(handler));
     addAction(item);
     return item;
 }
@@ -342,7 +350,7 @@ void TFormMain::CreateMenus()
                             void (TFormMain::*handler)()) {
         auto* item = new TMenuItem(shortcutText.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcutText, menu);
         if (handler)
-            connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+            connect(item, &QAction::triggered, this, Guard(handler));
         menu->addAction(item);
         return item;
     };
@@ -696,8 +704,26 @@ void TFormMain::Protocol1Click()
 
 void TFormMain::Configuration1Click()
 {
+    if (!FormConfig)
+        return;
+    FormConfig->Fill(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
+    if (FormConfig->exec() == QDialog::Accepted)
+        FormConfig->TakeOver(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
 }
 
 void TFormMain::About1Click()
 {
+    if (fm_About)
+        fm_About->exec();
+}
+
+void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
+{
+    FormConfig = config;
+    fm_About = about;
+    if (fm_About)
+        fm_About->OnFormClose = [this] {
+            MakeOpaque();
+            repaint();
+        };
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QMenu;
@@ -83,6 +84,7 @@ public:
     // The other forms of the program (created by the program body).
     TFormConfig* FormConfig = nullptr;
     Tfm_About* fm_About = nullptr;
+    void SetDialogs(TFormConfig* config, Tfm_About* about);
 
     // --- state ---------------------------------------------------------------
     std::string ProtocolFileName;
@@ -160,6 +162,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // A handler wrapped so that what it throws reaches the default error display.
+    std::function<void()> Guard(void (TFormMain::*handler)());
     void CreateComponents();
     void CreateMenus();
     TMenuItem* AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys, void (TFormMain::*handler)());

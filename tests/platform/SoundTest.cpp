@@ -86,6 +86,32 @@ TEST(QtSoundPlayer, LoadsEachClipOnceAndOnlyWhenFirstPlayed)
     player.Play("nosuchclip");
     player.Play("");
     EXPECT_EQ(player.LoadedCount(), 2);
+    for (const char* name : {"stop", "reset", "cdown"})
+        player.Play(name);
+    EXPECT_EQ(player.LoadedCount(), 5); // every carried clip reads as a wave
+}
+
+TEST(QtSoundPlayer, ReadsOnlyWellFormedPcmWaves)
+{
+    QFile file(QStringLiteral(":/sounds/CDOWN.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    QAudioFormat format;
+    QByteArray samples;
+    ASSERT_TRUE(QtSoundPlayer::ParseWave(good, format, samples));
+    EXPECT_EQ(format.sampleRate(), 22050);
+    EXPECT_EQ(format.channelCount(), 1);
+    EXPECT_EQ(format.sampleFormat(), QAudioFormat::Int16);
+    EXPECT_EQ(samples.size(), good.size() - 44);
+
+    QByteArray compressed = good;
+    compressed[20] = 2;
+    QByteArray noFormat = good;
+    noFormat.replace(12, 4, "junk");
+    const QByteArray bad[] = {QByteArray(), good.left(30), good.left(good.size() - 1), compressed, noFormat,
+                              QByteArray("RIFX") + good.mid(4)};
+    for (const QByteArray& b : bad)
+        EXPECT_FALSE(QtSoundPlayer::ParseWave(b, format, samples)) << b.size();
 }
 
 TEST(Sounds, AFakeTakesThePlaceOfTheSystemsPlayer)

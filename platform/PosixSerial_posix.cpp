@@ -180,16 +180,7 @@ private:
 
     static std::uint32_t Changes(const TLineState& a, const TLineState& b)
     {
-        const std::uint32_t flipped = a.status ^ b.status;
-        std::uint32_t ev = 0;
-        if (flipped & MS_CTS_ON)
-            ev |= SerialEvent::Cts;
-        if (flipped & MS_DSR_ON)
-            ev |= SerialEvent::Dsr;
-        if (flipped & MS_RING_ON)
-            ev |= SerialEvent::Ring;
-        if (flipped & MS_RLSD_ON)
-            ev |= SerialEvent::Rlsd;
+        std::uint32_t ev = ModemLineEvents(a.status ^ b.status);
         if (a.haveCounts && b.haveCounts) {
             // The counters also see a line that went and came back between
             // two reads.

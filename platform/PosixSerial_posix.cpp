@@ -213,6 +213,9 @@ private:
     {
         TLineState last;
         bool ok = Read(last);
+        // A terminal without modem lines (a pseudo-terminal) has none to
+        // watch; its characters still arrive.
+        const bool noLines = !ok && NotSupported(errno);
         bool useModemWait = true;
         while (ok && !stop_.load()) {
             if (useModemWait) {
@@ -239,7 +242,7 @@ private:
                 Publish(ev);
             last = now;
         }
-        if (!ok && !stop_.load()) {
+        if (!ok && !noLines && !stop_.load()) {
             broken_.store(true);
             sys_.RaiseEventFd(wakeFd_);
         }
@@ -307,12 +310,14 @@ public:
         t.c_cc[VTIME] = 0;
         if (sys_.Ioctl(fd_, TCSETS2, &t) != 0)
             return Fail(errno);
+        // A terminal without modem lines (a pseudo-terminal) has no DTR to
+        // set; that is no reason to refuse it.
         int dtr = TIOCM_DTR;
         if (sys_.Ioctl(fd_, dcb.fDtrControl == kDtrControlEnable ? TIOCMBIS : TIOCMBIC, &dtr) != 0)
-            return Fail(errno);
+            return NotSupported(errno) || Fail(errno);
         if (!(t.c_cflag & CRTSCTS)) {
             int rts = TIOCM_RTS;
-            if (sys_.Ioctl(fd_, TIOCMBIC, &rts) != 0)
+            if (sys_.Ioctl(fd_, TIOCMBIC, &rts) != 0 && !NotSupported(errno))
                 return Fail(errno);
         }
         return true;

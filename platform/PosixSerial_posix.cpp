@@ -1,0 +1,450 @@
+#include "platform/PosixSerial.h"
+
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kPollFallbackMs = 2;
+constexpr int kENOIOCTLCMD = 515; // leaks out of a few drivers
+constexpr std::uint32_t kModemEvents =
+    SerialEvent::Cts | SerialEvent::Dsr | SerialEvent::Rlsd | SerialEvent::Ring | SerialEvent::Break | SerialEvent::Err;
+
+struct TBaudCode {
+    std::uint32_t rate;
+    tcflag_t code;
+};
+constexpr TBaudCode kBaudCodes[] = {
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},         {150, B150},
+    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},       {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},     {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},   {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
+
+std::uint32_t StatusBits(int lines)
+{
+    std::uint32_t s = 0;
+    if (lines & TIOCM_CTS)
+        s |= MS_CTS_ON;
+    if (lines & TIOCM_DSR)
+        s |= MS_DSR_ON;
+    if (lines & TIOCM_RNG)
+        s |= MS_RING_ON;
+    if (lines & TIOCM_CD)
+        s |= MS_RLSD_ON;
+    return s;
+}
+
+bool NotSupported(int err)
+{
+    return err == EINVAL || err == ENOTTY || err == ENOSYS || err == EOPNOTSUPP || err == kENOIOCTLCMD;
+}
+
+// Waits for the events of one watcher. Modem-line changes come from a
+// helper thread that sits in TIOCMIWAIT (which no file descriptor can
+// interrupt: a signal ends it) or, for drivers without it, reads the lines
+// every 2 ms; the helper leaves the event bits in `pending_` and raises
+// `wakeFd_`. Received characters come through poll on the device itself.
+class TPosixSerialWaiter final : public ISerialEventWaiter {
+public:
+    TPosixSerialWaiter(IPosixSerialSys& sys, int fd, const std::atomic<std::uint32_t>& mask)
+        : sys_(sys), fd_(fd), mask_(mask), stopFd_(sys.MakeEventFd()), wakeFd_(sys.MakeEventFd())
+    {
+    }
+
+    ~TPosixSerialWaiter() override
+    {
+        Retire();
+        if (stopFd_ >= 0)
+            sys_.Close(stopFd_);
+        if (wakeFd_ >= 0)
+            sys_.Close(wakeFd_);
+    }
+
+    void SignalStop() override
+    {
+        stop_.store(true);
+        if (stopFd_ >= 0)
+            sys_.RaiseEventFd(stopFd_);
+    }
+
+    TWaitResult Wait(std::uint32_t& events) override
+    {
+        if (stopFd_ < 0 || wakeFd_ < 0)
+            return TWaitResult::Broken;
+        const std::uint32_t mask = mask_.load();
+        if (!helper_.joinable() && (mask & kModemEvents) && !stop_.load())
+            StartHelper(mask);
+        for (;;) {
+            std::uint32_t found = 0;
+            bool rxArmed = false;
+            if (mask & SerialEvent::RxChar) {
+                int queued = 0;
+                if (sys_.Ioctl(fd_, TIOCINQ, &queued) == 0) {
+                    if (queued > lastInQue_)
+                        found |= SerialEvent::RxChar;
+                    lastInQue_ = queued;
+                    // While unread bytes wait, poll would report them again
+                    // and again: watch for input only on an empty queue.
+                    rxArmed = queued == 0;
+                }
+            }
+            pollfd fds[3] = {{stopFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {fd_, short(rxArmed ? POLLIN : 0), 0}};
+            if (!found && sys_.Poll(fds, 3, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return TWaitResult::Broken;
+            }
+            if (fds[0].revents || stop_.load())
+                return TWaitResult::Stopped;
+            if (fds[1].revents) {
+                sys_.ResetEventFd(wakeFd_);
+                found |= pending_.exchange(0);
+                if (broken_.load())
+                    return TWaitResult::Broken;
+            }
+            if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return TWaitResult::Broken; // the adapter was unplugged
+            if (fds[2].revents & POLLIN)
+                continue; // counted at the top
+            found &= mask;
+            if (found) {
+                events = found;
+                return TWaitResult::Events;
+            }
+        }
+    }
+
+    void Retire() override
+    {
+        if (!helper_.joinable())
+            return;
+        stop_.store(true);
+        if (stopFd_ >= 0)
+            sys_.RaiseEventFd(stopFd_);
+        std::unique_lock lock(helperMu_);
+        // TIOCMIWAIT ends only on a signal. A signal sent just before the
+        // helper enters the call is lost, so it is sent again until the
+        // helper has gone.
+        while (!helperDone_) {
+            sys_.Interrupt(helper_.native_handle());
+            helperDoneCv_.wait_for(lock, std::chrono::milliseconds(1));
+        }
+        lock.unlock();
+        helper_.join();
+    }
+
+private:
+    struct TLineState {
+        std::uint32_t status = 0;
+        serial_icounter_struct counts{};
+        bool haveCounts = false;
+    };
+
+    void StartHelper(std::uint32_t mask)
+    {
+        int lines = 0;
+        if (mask & SerialEvent::Cts)
+            lines |= TIOCM_CTS;
+        if (mask & SerialEvent::Dsr)
+            lines |= TIOCM_DSR;
+        if (mask & SerialEvent::Rlsd)
+            lines |= TIOCM_CD;
+        if (mask & SerialEvent::Ring)
+            lines |= TIOCM_RNG;
+        helper_ = std::thread([this, lines] { RunHelper(lines); });
+    }
+
+    bool Read(TLineState& s)
+    {
+        int bits = 0;
+        if (sys_.Ioctl(fd_, TIOCMGET, &bits) != 0)
+            return false;
+        s.status = StatusBits(bits);
+        s.haveCounts = sys_.Ioctl(fd_, TIOCGICOUNT, &s.counts) == 0;
+        return true;
+    }
+
+    static std::uint32_t Changes(const TLineState& a, const TLineState& b)
+    {
+        std::uint32_t ev = ModemLineEvents(a.status ^ b.status);
+        if (a.haveCounts && b.haveCounts) {
+            // The counters also see a line that went and came back between
+            // two reads.
+            const auto& x = a.counts;
+            const auto& y = b.counts;
+            if (x.cts != y.cts)
+                ev |= SerialEvent::Cts;
+            if (x.dsr != y.dsr)
+                ev |= SerialEvent::Dsr;
+            if (x.rng != y.rng)
+                ev |= SerialEvent::Ring;
+            if (x.dcd != y.dcd)
+                ev |= SerialEvent::Rlsd;
+            if (x.brk != y.brk)
+                ev |= SerialEvent::Break;
+            if (x.frame != y.frame || x.overrun != y.overrun || x.parity != y.parity ||
+                x.buf_overrun != y.buf_overrun)
+                ev |= SerialEvent::Err;
+        }
+        return ev;
+    }
+
+    void Publish(std::uint32_t events)
+    {
+        pending_.fetch_or(events);
+        sys_.RaiseEventFd(wakeFd_);
+    }
+
+    void RunHelper(int lines)
+    {
+        TLineState last;
+        bool ok = Read(last);
+        // A terminal without modem lines (a pseudo-terminal) has none to
+        // watch; its characters still arrive.
+        const bool noLines = !ok && NotSupported(errno);
+        bool useModemWait = true;
+        while (ok && !stop_.load()) {
+            if (useModemWait) {
+                if (sys_.ModemWait(fd_, lines) != 0 && errno != EINTR) {
+                    if (!NotSupported(errno)) {
+                        ok = false;
+                        break;
+                    }
+                    useModemWait = false;
+                }
+            } else {
+                pollfd stop = {stopFd_, POLLIN, 0};
+                sys_.Poll(&stop, 1, kPollFallbackMs);
+            }
+            if (stop_.load())
+                break;
+            TLineState now;
+            ok = Read(now);
+            if (!ok)
+                break;
+            // Lines are compared with the last reading before every new
+            // wait, so a change made while no wait was running still counts.
+            if (const std::uint32_t ev = Changes(last, now))
+                Publish(ev);
+            last = now;
+        }
+        if (!ok && !noLines && !stop_.load()) {
+            broken_.store(true);
+            sys_.RaiseEventFd(wakeFd_);
+        }
+        std::lock_guard lock(helperMu_);
+        helperDone_ = true;
+        helperDoneCv_.notify_all();
+    }
+
+    IPosixSerialSys& sys_;
+    const int fd_;
+    const std::atomic<std::uint32_t>& mask_;
+    const int stopFd_;
+    const int wakeFd_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> broken_{false};
+    std::atomic<std::uint32_t> pending_{0};
+    int lastInQue_ = 0;
+    std::thread helper_;
+    std::mutex helperMu_;
+    std::condition_variable helperDoneCv_;
+    bool helperDone_ = false;
+};
+
+class TPosixSerialDevice final : public ISerialDevice {
+public:
+    TPosixSerialDevice(IPosixSerialSys& sys, int fd, std::string path) : sys_(sys), fd_(fd), path_(std::move(path)) {}
+    ~TPosixSerialDevice() override { sys_.Close(fd_); }
+
+    bool SetCommState(const TDcb& dcb) override
+    {
+        if (dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > 4 || dcb.StopBits > 2 || dcb.BaudRate == 0 ||
+            dcb.BaudRate > 0x7FFFFFFFu)
+            return Fail(EINVAL);
+        termios2 t{};
+        if (sys_.Ioctl(fd_, TCGETS2, &t) != 0)
+            return Fail(errno);
+        t.c_iflag = IGNBRK;
+        if (dcb.fOutX)
+            t.c_iflag |= IXON;
+        if (dcb.fInX)
+            t.c_iflag |= IXOFF;
+        if (dcb.fParity)
+            t.c_iflag |= INPCK;
+        t.c_oflag = 0;
+        t.c_lflag = 0;
+        t.c_cflag = CREAD | CLOCAL | HUPCL;
+        static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+        t.c_cflag |= kSizes[dcb.ByteSize - 5];
+        if (dcb.StopBits != 0)
+            t.c_cflag |= CSTOPB; // 1.5 stop bits where the UART can (5 data bits)
+        static constexpr tcflag_t kParity[] = {0, PARENB | PARODD, PARENB, PARENB | PARODD | CMSPAR, PARENB | CMSPAR};
+        t.c_cflag |= kParity[dcb.Parity];
+        if (dcb.fOutxCtsFlow && dcb.fRtsControl == kRtsControlHandshake)
+            t.c_cflag |= CRTSCTS;
+        tcflag_t code = BOTHER;
+        for (const TBaudCode& b : kBaudCodes)
+            if (b.rate == dcb.BaudRate)
+                code = b.code;
+        t.c_cflag |= code;
+        t.c_ispeed = t.c_ospeed = dcb.BaudRate;
+        std::memset(t.c_cc, 0, sizeof t.c_cc);
+        t.c_cc[VSTART] = static_cast<cc_t>(dcb.XonChar);
+        t.c_cc[VSTOP] = static_cast<cc_t>(dcb.XoffChar);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        if (sys_.Ioctl(fd_, TCSETS2, &t) != 0)
+            return Fail(errno);
+        // A terminal without modem lines (a pseudo-terminal) has no DTR to
+        // set; that is no reason to refuse it.
+        int dtr = TIOCM_DTR;
+        if (sys_.Ioctl(fd_, dcb.fDtrControl == kDtrControlEnable ? TIOCMBIS : TIOCMBIC, &dtr) != 0)
+            return NotSupported(errno) || Fail(errno);
+        if (!(t.c_cflag & CRTSCTS)) {
+            int rts = TIOCM_RTS;
+            if (sys_.Ioctl(fd_, TIOCMBIC, &rts) != 0 && !NotSupported(errno))
+                return Fail(errno);
+        }
+        return true;
+    }
+
+    // Reads are never made, so the timeouts are only kept.
+    bool GetCommTimeouts(TCommTimeouts& timeouts) override
+    {
+        timeouts = timeouts_;
+        return true;
+    }
+    bool SetCommTimeouts(const TCommTimeouts& timeouts) override
+    {
+        timeouts_ = timeouts;
+        return true;
+    }
+    // The kernel's queues have fixed sizes.
+    bool SetupComm(std::uint32_t, std::uint32_t) override { return true; }
+
+    bool SetCommMask(std::uint32_t mask) override
+    {
+        mask_.store(mask);
+        return true;
+    }
+
+    std::unique_ptr<ISerialEventWaiter> CreateEventWaiter() override
+    {
+        return std::make_unique<TPosixSerialWaiter>(sys_, fd_, mask_);
+    }
+
+    bool PurgeComm(std::uint32_t flags) override
+    {
+        bool ok = true;
+        if (flags & PURGE_RXCLEAR_FLAG)
+            ok = sys_.Flush(fd_, TCIFLUSH) == 0 && ok;
+        if (flags & PURGE_TXCLEAR_FLAG)
+            ok = sys_.Flush(fd_, TCOFLUSH) == 0 && ok;
+        if (!ok)
+            Fail(errno);
+        return ok;
+    }
+
+    std::uint32_t ModemStatus() override
+    {
+        int bits = 0;
+        if (sys_.Ioctl(fd_, TIOCMGET, &bits) != 0) {
+            Fail(errno);
+            return 0;
+        }
+        return StatusBits(bits);
+    }
+
+    std::int32_t InQueCount() override
+    {
+        int queued = 0;
+        if (sys_.Ioctl(fd_, TIOCINQ, &queued) != 0) {
+            Fail(errno);
+            return 0;
+        }
+        return queued;
+    }
+
+    bool IsSerialLine() override
+    {
+        serial_struct info{};
+        if (sys_.Ioctl(fd_, TIOCGSERIAL, &info) != 0 || info.type != PORT_UNKNOWN)
+            return true; // a terminal that is not a UART port (USB modem, pty) or a UART
+        // The kernel keeps ttyS placeholders with no UART behind them.
+        const std::string real = sys_.RealPath(path_);
+        const std::string base = real.substr(real.find_last_of('/') + 1);
+        return base.rfind("ttyS", 0) != 0;
+    }
+
+    std::string LastErrorText() override { return ErrnoText(lastError_); }
+
+private:
+    bool Fail(int err)
+    {
+        lastError_ = err;
+        return false;
+    }
+
+    IPosixSerialSys& sys_;
+    const int fd_;
+    const std::string path_;
+    std::atomic<std::uint32_t> mask_{0};
+    TCommTimeouts timeouts_;
+    int lastError_ = 0;
+};
+
+} // namespace
+
+std::string ErrnoText(int err)
+{
+    char buf[256];
+    // The GNU strerror_r returns the text, which may not be in buf.
+    return strerror_r(err, buf, sizeof buf);
+}
+
+TPosixSerialPorts::TPosixSerialPorts(IPosixSerialSys& sys, TSerialPortMap map) : sys_(sys), map_(std::move(map)) {}
+
+std::unique_ptr<ISerialDevice> TPosixSerialPorts::Open(const std::string& name)
+{
+    const std::string& path = map_.Path(TSerialPortMap::PortNumber(name));
+    if (path.empty()) {
+        lastError_ = ENOENT;
+        return nullptr;
+    }
+    const int fd = sys_.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ = errno;
+        return nullptr;
+    }
+    termios2 t{};
+    int err = 0;
+    if (sys_.Flock(fd, LOCK_EX | LOCK_NB) != 0)
+        err = errno == EWOULDBLOCK ? EBUSY : errno;
+    else if (sys_.Ioctl(fd, TCGETS2, &t) != 0)
+        err = errno; // not a terminal
+    else if (sys_.Ioctl(fd, TIOCEXCL, nullptr) != 0)
+        err = errno;
+    if (err != 0) {
+        sys_.Close(fd);
+        lastError_ = err;
+        return nullptr;
+    }
+    return std::make_unique<TPosixSerialDevice>(sys_, fd, path);
+}
+
+std::string TPosixSerialPorts::LastErrorText() { return ErrnoText(lastError_); }

@@ -1,0 +1,239 @@
+#include "ComTestSupport.h"
+
+#include "comms/TComThread.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ComThread : public ::testing::Test, public TComPortFixture {
+protected:
+    std::vector<std::string> raised;
+
+    void RecordAll()
+    {
+        port.OnRxChar = [this](void*, std::int32_t inQue) { raised.push_back("RxChar " + std::to_string(inQue)); };
+        auto rec = [this](const char* name) { return [this, name](void*) { raised.push_back(name); }; };
+        port.OnTxEmpty = rec("TxEmpty");
+        port.OnBreak = rec("Break");
+        port.OnRing = rec("Ring");
+        port.OnCTS = rec("CTS");
+        port.OnDSR = rec("DSR");
+        port.OnRxFlag = rec("RxFlag");
+        port.OnRLSD = rec("RLSD");
+        port.OnError = rec("Error");
+    }
+};
+
+TEST(ComThreadMask, Table)
+{
+    const struct {
+        TEvent event;
+        std::uint32_t bit;
+    } table[] = {{evRxChar, 0x0001}, {evTxEmpty, 0x0004}, {evRxFlag, 0x0002}, {evRing, 0x0100}, {evBreak, 0x0040},
+                 {evCTS, 0x0008},    {evDSR, 0x0010},     {evError, 0x0080},  {evRLSD, 0x0020}};
+    for (const auto& row : table)
+        EXPECT_EQ(TComThread::EventMask({row.event}), row.bit) << int(row.event);
+    EXPECT_EQ(TComThread::EventMask(TEvents::All()), 0x01FFu);
+    EXPECT_EQ(TComThread::EventMask({}), 0u);
+}
+
+TEST_F(ComThread, DsrChangeRaisesOnDsrOnTheUserInterfaceThread)
+{
+    UseFormSettings();
+    int dsr = 0;
+    std::thread::id where;
+    port.OnDSR = [&](void* sender) {
+        EXPECT_EQ(sender, &port);
+        where = std::this_thread::get_id();
+        ++dsr;
+    };
+    port.OnCTS = [&](void*) { ADD_FAILURE() << "CTS is not asked for"; };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->SetModemStatus(MS_CTS_ON); // outside the mask: nothing
+    line->SetModemStatus(MS_CTS_ON | MS_DSR_ON);
+    ASSERT_TRUE(PumpUntil([&] { return dsr == 1; }));
+    EXPECT_EQ(where, std::this_thread::get_id());
+    ASSERT_TRUE(line->WaitForWatcher()); // waiting again
+    EXPECT_EQ(line->WaitCalls(), 2);
+    EXPECT_EQ(dsr, 1);
+
+    line->SetModemStatus(MS_CTS_ON);
+    ASSERT_TRUE(PumpUntil([&] { return dsr == 2; }));
+}
+
+TEST_F(ComThread, OneCompletedWaitIsOneHandOverInTableOrder)
+{
+    RecordAll();
+    int waitsAtCts = 0;
+    port.OnCTS = [&](void*) {
+        raised.push_back("CTS");
+        waitsAtCts = line->WaitCalls();
+    };
+    port.OnDSR = [&](void*) {
+        raised.push_back("DSR");
+        EXPECT_EQ(line->WaitCalls(), waitsAtCts); // the watcher is still blocked in this hand-over
+    };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->PostEvents(SerialEvent::Cts | SerialEvent::Dsr);
+    ASSERT_TRUE(PumpUntil([&] { return raised.size() == 2; }));
+    EXPECT_EQ(raised, (std::vector<std::string>{"CTS", "DSR"}));
+
+    raised.clear();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->Receive(3, false);
+    line->PostEvents(0x01FF);
+    ASSERT_TRUE(PumpUntil([&] { return raised.size() == 9; }));
+    EXPECT_EQ(raised, (std::vector<std::string>{"RxChar 3", "TxEmpty", "Break", "Ring", "CTS", "DSR", "RxFlag",
+                                                "RLSD", "Error"}));
+}
+
+TEST_F(ComThread, ReceivedCharacterWithoutHandlerQueriesNothing)
+{
+    port.Open();
+    int dsr = 0;
+    port.OnDSR = [&](void*) { ++dsr; };
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->Receive(1);
+    line->PostEvents(SerialEvent::Dsr);
+    ASSERT_TRUE(PumpUntil([&] { return dsr == 1; }));
+    EXPECT_EQ(line->InQueQueries(), 0);
+}
+
+TEST_F(ComThread, CloseWhileWaiting)
+{
+    int closed = 0;
+    port.OnClose = [&](void*) { ++closed; };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    port.Close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(port.Thread(), nullptr);
+    EXPECT_FALSE(line->IsOpen());
+    EXPECT_TRUE(line->Retired());
+    EXPECT_EQ(line->Purges(), (std::vector<std::uint32_t>{0x000A}));
+    const auto calls = line->Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"PurgeComm", "Retire", "Close"}));
+}
+
+TEST_F(ComThread, StopAndCompletedWaitAtOnceDispatchNothing)
+{
+    int dsr = 0;
+    port.OnDSR = [&](void*) { ++dsr; };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->HoldEventsUntilStop();
+    line->PostEvents(SerialEvent::Dsr);
+    port.Close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dsr, 0);
+    EXPECT_EQ(line->Purges().size(), 1u);
+}
+
+TEST_F(ComThread, CloseServesAPendingHandOver)
+{
+    int dsr = 0;
+    bool inClose = false;
+    port.OnDSR = [&](void*) {
+        EXPECT_TRUE(inClose);
+        EXPECT_TRUE(line->IsOpen()); // the device is released only after the watcher
+        ++dsr;
+    };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->PostEvents(SerialEvent::Dsr);
+    ASSERT_TRUE(line->WaitForEventsTaken());
+    inClose = true;
+    port.Close(); // no events were processed: the hand-over is pending
+    inClose = false;
+    EXPECT_EQ(dsr, 1);
+    EXPECT_FALSE(line->IsOpen());
+    QCoreApplication::processEvents(); // the posted request finds nothing to do
+    EXPECT_EQ(dsr, 1);
+}
+
+TEST_F(ComThread, CallbackMayCloseThePort)
+{
+    int closed = 0;
+    port.OnClose = [&](void*) { ++closed; };
+    port.OnCTS = [&](void*) { port.Close(); };
+    port.OnDSR = [&](void*) { ADD_FAILURE() << "raised after the port was closed"; };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->PostEvents(SerialEvent::Cts | SerialEvent::Dsr);
+    ASSERT_TRUE(PumpUntil([&] { return closed == 1; }));
+    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(line->IsOpen());
+    QCoreApplication::processEvents();
+    port.Open(); // and it opens again
+    EXPECT_TRUE(port.Connected());
+}
+
+TEST_F(ComThread, CallbackExceptionEndsTheWatcher)
+{
+    int dsr = 0;
+    port.OnDSR = [&](void*) {
+        ++dsr;
+        throw std::runtime_error("handler failed");
+    };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->PostEvents(SerialEvent::Dsr);
+    ASSERT_TRUE(PumpUntil([&] { return dsr == 1; }));
+    ASSERT_TRUE(port.Thread()->WaitForEnd(10s));
+    ASSERT_TRUE(port.Thread()->FatalException());
+    EXPECT_THROW(std::rethrow_exception(port.Thread()->FatalException()), std::runtime_error);
+    EXPECT_TRUE(port.Connected());
+    EXPECT_EQ(line->Purges().size(), 1u); // cleaned up all the same
+    line->PostEvents(SerialEvent::Dsr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dsr, 1);
+    port.Close();
+    EXPECT_FALSE(line->IsOpen());
+}
+
+TEST_F(ComThread, FailedWaitsAreSkippedThenTakenAsAGoneDevice)
+{
+    int dsr = 0;
+    port.OnDSR = [&](void*) { ++dsr; };
+    line->FailWaits(3);
+    line->PostEvents(SerialEvent::Dsr); // dropped: no mask yet
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    EXPECT_EQ(line->WaitCalls(), 4);
+    line->PostEvents(SerialEvent::Dsr);
+    ASSERT_TRUE(PumpUntil([&] { return dsr == 1; }));
+
+    line->FailWaits(-1); // an unplugged adapter
+    ASSERT_TRUE(port.Thread()->WaitForEnd(10s));
+    EXPECT_EQ(line->WaitCalls(), 4 + TComThread::kMaxFailedWaits);
+    EXPECT_TRUE(port.Connected());
+    port.Close();
+}
+
+TEST_F(ComThread, BrokenWaitEndsTheWatcher)
+{
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->BreakWaits();
+    ASSERT_TRUE(port.Thread()->WaitForEnd(10s));
+    EXPECT_FALSE(port.Thread()->FatalException());
+    EXPECT_TRUE(port.Connected());
+    int closed = 0;
+    port.OnClose = [&](void*) { ++closed; };
+    port.Close(); // the stop signal after the end is harmless
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "app/TApplication.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
+#include "comms/ComPortProbe.h"
+#include "comms/TComPort.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/TAnalogMeter.h"
@@ -21,6 +23,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -67,6 +70,7 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     // 2. The settings key, named after the executable.
     SettingsKey = SettingsKeyFor(exe.string());
     // 3. The serial ports.
+    ProbeComPorts();
     // 4. The counting state.
     FRate.ClearRing();
     FRate.ForgetLastPulse();
@@ -98,6 +102,7 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
         }
     });
     // 12. The chosen port.
+    OpenChosenPort();
     // 13. The count.
     Label_Counter->SetCaption(QString::number(Count()));
 }
@@ -106,6 +111,7 @@ TFormMain::~TFormMain()
 {
     // FormDestroy: the settings, then the port.
     TApplication::Guarded([this] { WriteSettings(); });
+    ComPort->Close();
 }
 
 void TFormMain::ReadSettings()
@@ -161,8 +167,8 @@ void TFormMain::ReadSettings()
     if (s.Port)
         Hardware1->SetTag(*s.Port);
     if (s.Alg) {
-        EdgeMode = *s.Alg;
-        FEdgeItems[static_cast<std::size_t>(EdgeMode)]->setChecked(true);
+        ComPort->SetTag(*s.Alg);
+        FEdgeItems[static_cast<std::size_t>(*s.Alg)]->setChecked(true);
     }
     if (Hardware1->Tag() > 0) {
         const QString caption = QStringLiteral("COM%1").arg(Hardware1->Tag());
@@ -191,7 +197,7 @@ void TFormMain::WriteSettings()
     s.Ro = ReportZones;
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
-    s.Alg = EdgeMode;
+    s.Alg = ComPort->Tag();
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     if (SaveTimer)
         SaveTimer->stop();
@@ -314,6 +320,20 @@ void TFormMain::CreateComponents()
     TransparentWnd1->SetPercent(50);
     TransparentWnd1->SetAutoOpaque(true);
 
+    ComPort = std::make_unique<TComPort>(&SerialPorts());
+    ComPort->SetBaudRate(br9600);
+    ComPort->SetBaudRateUser(28800);
+    ComPort->SetPort(1);
+    ComPort->SetParity(prNone);
+    ComPort->SetStopBits(sbOneStopBit);
+    ComPort->SetFlowControl(fcNone);
+    ComPort->SetDataBits(5);
+    ComPort->SetEvents(TEvents{evDSR});
+    ComPort->SetEnableDTR(true);
+    ComPort->SetWriteBufSize(64);
+    ComPort->SetReadBufSize(64);
+    ComPort->OnDSR = [this](void*) { Guard(&TFormMain::ComPortDSR)(); };
+
     Timer = new QTimer(this);
     Timer->setInterval(60000);
     connect(Timer, &QTimer::timeout, this, Guard(&TFormMain::TimerTimer));
@@ -362,18 +382,24 @@ void TFormMain::CreateMenus()
     HardwareMenu = new QMenu(PopupMenu1);
     Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
     Hardware1->setMenu(HardwareMenu);
+    portGroup_ = new QActionGroup(this);
     mNoHard = popupItem(HardwareMenu, QStringLiteral("None"), QString(), nullptr);
     mNoHard->setCheckable(true);
     mNoHard->setChecked(true);
+    mNoHard->setActionGroup(portGroup_);
+    connect(mNoHard, &QAction::triggered, this, [this] { TApplication::Guarded([this] { mCOM1Click(mNoHard); }); });
     N1 = new TMenuItem(HardwareMenu);
     N1->setSeparator(true);
     HardwareMenu->addAction(N1);
     mALG_0 = popupItem(HardwareMenu, QStringLiteral("0   On"), QString(), nullptr);
     mALG_1 = popupItem(HardwareMenu, QStringLiteral("1   Off"), QString(), nullptr);
     mALG_1->SetTag(1);
+    auto* edgeGroup = new QActionGroup(this);
     for (TMenuItem* item : {mALG_0, mALG_1}) {
         item->setCheckable(true);
         item->setEnabled(false);
+        item->setActionGroup(edgeGroup);
+        connect(item, &QAction::triggered, this, [this, item] { TApplication::Guarded([this, item] { mALG_Click(item); }); });
     }
 
     auto* helpMenu = new QMenu(PopupMenu1);
@@ -698,6 +724,82 @@ void TFormMain::PopupMenu1Popup()
 void TFormMain::Protocol1Click()
 {
     Shell().OpenInTextEditor(ProtocolFileName);
+}
+
+// --- hardware ---------------------------------------------------------------
+
+void TFormMain::ProbeComPorts()
+{
+    const TComPortProbe found = ::ProbeComPorts(SerialPorts());
+    // From the highest port down, each inserted right after "None": the
+    // items end up in ascending order.
+    QAction* before = mNoHard;
+    const QList<QAction*> items = HardwareMenu->actions();
+    before = items.size() > 1 ? items[1] : nullptr;
+    for (int k = found.Highest; k >= 1; --k) {
+        auto* item = new TMenuItem(QStringLiteral("COM%1").arg(k), HardwareMenu);
+        item->SetTag(k);
+        item->setCheckable(true);
+        item->setActionGroup(portGroup_);
+        item->setEnabled((found.Found >> (k - 1)) & 1u);
+        connect(item, &QAction::triggered, this, [this, item] { TApplication::Guarded([this, item] { mCOM1Click(item); }); });
+        HardwareMenu->insertAction(before, item);
+        before = item;
+    }
+}
+
+void TFormMain::EnableEdgeItems()
+{
+    for (TMenuItem* item : FEdgeItems)
+        item->setEnabled(ComPort->Connected());
+}
+
+void TFormMain::mCOM1Click(TMenuItem* item)
+{
+    item->setChecked(true);
+    Hardware1->SetTag(item->Tag());
+    if (Hardware1->Tag() > 0) {
+        ComPort->SetPort(static_cast<std::uint8_t>(Hardware1->Tag()));
+        try {
+            ComPort->Open();
+        } catch (...) {
+            EnableEdgeItems();
+            throw;
+        }
+        EnableEdgeItems();
+    }
+}
+
+void TFormMain::mALG_Click(TMenuItem* item)
+{
+    item->setChecked(true);
+    ComPort->SetTag(item->Tag());
+}
+
+void TFormMain::OpenChosenPort()
+{
+    if (Hardware1->Tag() > 0) {
+        try {
+            ComPort->SetPort(static_cast<std::uint8_t>(Hardware1->Tag()));
+            ComPort->Open();
+            EnableEdgeItems();
+            return;
+        } catch (const std::exception&) {
+            // A port that cannot be opened at start-up is forgotten silently.
+        }
+    }
+    mCOM1Click(mNoHard);
+}
+
+void TFormMain::ComPortDSR()
+{
+    const std::uint32_t M = ComPort->ModemStatus();
+    if (M == LastModemStatus)
+        return;
+    LastModemStatus = M;
+    const bool dsrOn = (M & MS_DSR_ON) != 0;
+    if ((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn))
+        CountPulse();
 }
 
 // --- dialogs ----------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "app/TFormMain.h"
+#include "tests/app/FormMainFixture.h"
 
 #include "app/TApplication.h"
 #include "app/TMenuItem.h"
@@ -28,69 +28,6 @@
 #include <sstream>
 
 namespace {
-
-class FormMainTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetTicks(&ticks);
-        SetSounds(&sounds);
-        SetShell(&shell);
-        SetClock(&clock);
-        SetRegionalFormats(&formats);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetTicks(nullptr);
-        SetSounds(nullptr);
-        SetShell(nullptr);
-        SetClock(nullptr);
-        SetRegionalFormats(nullptr);
-    }
-
-    TFormMain& Make()
-    {
-        form.reset();
-        form = std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
-                                           [this] { return std::make_unique<TMemorySettingsStore>(settings); });
-        return *form;
-    }
-
-    // The protocol's lines, without their CR LF.
-    std::vector<std::string> Lines() const
-    {
-        const std::string text = ReadWholeFile(dir.Path() / "count.txt");
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-        return lines;
-    }
-
-    void Pulses(int n, std::uint32_t intervalMs)
-    {
-        for (int i = 0; i < n; ++i) {
-            ticks.Advance(intervalMs);
-            form->CountPulse();
-        }
-    }
-
-    const TMemorySettings::TValue& Stored(const std::string& name)
-    {
-        return settings.Keys.at("\\Software\\count").at(name);
-    }
-
-    TTempFolder dir;
-    FakeTickSource ticks{100000};
-    FakeSoundPlayer sounds;
-    FakeShell shell;
-    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
-    FakeRegionalFormats formats;
-    TMemorySettings settings;
-    std::unique_ptr<TFormMain> form;
-};
 
 TEST_F(FormMainTest, FirstStartShowsTheDefaults)
 {

@@ -3,6 +3,10 @@
 #include "app/TApplication.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
+#include "comms/ComPortProbe.h"
+#include "comms/TComPort.h"
+#include "dialogs/TFormConfig.h"
+#include "dialogs/Tfm_About.h"
 #include "gauge/TAnalogMeter.h"
 #include "app/WindowPlacement.h"
 #include "platform/RegionalFormats.h"
@@ -19,6 +23,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -65,6 +70,7 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     // 2. The settings key, named after the executable.
     SettingsKey = SettingsKeyFor(exe.string());
     // 3. The serial ports.
+    ProbeComPorts();
     // 4. The counting state.
     FRate.ClearRing();
     FRate.ForgetLastPulse();
@@ -96,6 +102,7 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
         }
     });
     // 12. The chosen port.
+    OpenChosenPort();
     // 13. The count.
     Label_Counter->SetCaption(QString::number(Count()));
 }
@@ -104,6 +111,7 @@ TFormMain::~TFormMain()
 {
     // FormDestroy: the settings, then the port.
     TApplication::Guarded([this] { WriteSettings(); });
+    ComPort->Close();
 }
 
 void TFormMain::ReadSettings()
@@ -159,8 +167,8 @@ void TFormMain::ReadSettings()
     if (s.Port)
         Hardware1->SetTag(*s.Port);
     if (s.Alg) {
-        EdgeMode = *s.Alg;
-        FEdgeItems[static_cast<std::size_t>(EdgeMode)]->setChecked(true);
+        ComPort->SetTag(*s.Alg);
+        FEdgeItems[static_cast<std::size_t>(*s.Alg)]->setChecked(true);
     }
     if (Hardware1->Tag() > 0) {
         const QString caption = QStringLiteral("COM%1").arg(Hardware1->Tag());
@@ -189,7 +197,7 @@ void TFormMain::WriteSettings()
     s.Ro = ReportZones;
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
-    s.Alg = EdgeMode;
+    s.Alg = ComPort->Tag();
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     if (SaveTimer)
         SaveTimer->stop();
@@ -273,7 +281,7 @@ void TFormMain::CreateComponents()
     QFont bold = cmd_StartStop->font();
     bold.setBold(true);
     cmd_StartStop->setFont(bold);
-    cmd_StartStop->OnClick = [this](void*) { cmd_StartStopClick(); };
+    cmd_StartStop->OnClick = [this](void*) { Guard(&TFormMain::cmd_StartStopClick)(); };
     SetStartStopFace(false);
 
     PanelDate = new TPanel(Panel1);
@@ -292,13 +300,13 @@ void TFormMain::CreateComponents()
     mMenu->setToolTip(QStringLiteral("Main Menu"));
     mMenu->setFocusPolicy(Qt::ClickFocus);
     mMenu->setIcon(QIcon(ResourcePath(QStringLiteral("pictures"), QStringLiteral("menu.png"))));
-    connect(mMenu, &QPushButton::clicked, this, [this] { MMenuClick(); });
+    connect(mMenu, &QPushButton::clicked, this, Guard(&TFormMain::MMenuClick));
 
     sbSound = new QPushButton(Panel1);
     sbSound->setGeometry(161, 37, 27, 26);
     sbSound->setToolTip(QStringLiteral("Sound ON/OFF"));
     sbSound->setFocusPolicy(Qt::ClickFocus);
-    connect(sbSound, &QPushButton::clicked, this, [this] { sbSoundClick(); });
+    connect(sbSound, &QPushButton::clicked, this, Guard(&TFormMain::sbSoundClick));
 
     Panel2 = new TPanel(Panel1);
     Panel2->setGeometry(63, 58, 5, 10);
@@ -312,14 +320,33 @@ void TFormMain::CreateComponents()
     TransparentWnd1->SetPercent(50);
     TransparentWnd1->SetAutoOpaque(true);
 
+    ComPort = std::make_unique<TComPort>(&SerialPorts());
+    ComPort->SetBaudRate(br9600);
+    ComPort->SetBaudRateUser(28800);
+    ComPort->SetPort(1);
+    ComPort->SetParity(prNone);
+    ComPort->SetStopBits(sbOneStopBit);
+    ComPort->SetFlowControl(fcNone);
+    ComPort->SetDataBits(5);
+    ComPort->SetEvents(TEvents{evDSR});
+    ComPort->SetEnableDTR(true);
+    ComPort->SetWriteBufSize(64);
+    ComPort->SetReadBufSize(64);
+    ComPort->OnDSR = [this](void*) { Guard(&TFormMain::ComPortDSR)(); };
+
     Timer = new QTimer(this);
     Timer->setInterval(60000);
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    connect(Timer, &QTimer::timeout, this, Guard(&TFormMain::TimerTimer));
 
     SaveTimer = new QTimer(this);
     SaveTimer->setSingleShot(true);
     SaveTimer->setInterval(SaveDelayMs);
-    connect(SaveTimer, &QTimer::timeout, this, [this] { TApplication::Guarded([this] { WriteSettings(); }); });
+    connect(SaveTimer, &QTimer::timeout, this, Guard(&TFormMain::WriteSettings));
+}
+
+std::function<void()> TFormMain::Guard(void (TFormMain::*handler)())
+{
+    return [this, handler] { TApplication::Guarded([this, handler] { (this->*handler)(); }); };
 }
 
 TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys,
@@ -328,7 +355,8 @@ TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequ
     auto* item = new TMenuItem(caption, this);
     item->setShortcuts(keys);
     item->setShortcutContext(Qt::WindowShortcut);
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connect(item, &QAction::triggered, this,
+            Guard(handler));
     addAction(item);
     return item;
 }
@@ -342,7 +370,7 @@ void TFormMain::CreateMenus()
                             void (TFormMain::*handler)()) {
         auto* item = new TMenuItem(shortcutText.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcutText, menu);
         if (handler)
-            connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+            connect(item, &QAction::triggered, this, Guard(handler));
         menu->addAction(item);
         return item;
     };
@@ -354,18 +382,24 @@ void TFormMain::CreateMenus()
     HardwareMenu = new QMenu(PopupMenu1);
     Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
     Hardware1->setMenu(HardwareMenu);
+    portGroup_ = new QActionGroup(this);
     mNoHard = popupItem(HardwareMenu, QStringLiteral("None"), QString(), nullptr);
     mNoHard->setCheckable(true);
     mNoHard->setChecked(true);
+    mNoHard->setActionGroup(portGroup_);
+    connect(mNoHard, &QAction::triggered, this, [this] { TApplication::Guarded([this] { mCOM1Click(mNoHard); }); });
     N1 = new TMenuItem(HardwareMenu);
     N1->setSeparator(true);
     HardwareMenu->addAction(N1);
     mALG_0 = popupItem(HardwareMenu, QStringLiteral("0   On"), QString(), nullptr);
     mALG_1 = popupItem(HardwareMenu, QStringLiteral("1   Off"), QString(), nullptr);
     mALG_1->SetTag(1);
+    auto* edgeGroup = new QActionGroup(this);
     for (TMenuItem* item : {mALG_0, mALG_1}) {
         item->setCheckable(true);
         item->setEnabled(false);
+        item->setActionGroup(edgeGroup);
+        connect(item, &QAction::triggered, this, [this, item] { TApplication::Guarded([this, item] { mALG_Click(item); }); });
     }
 
     auto* helpMenu = new QMenu(PopupMenu1);
@@ -692,12 +726,106 @@ void TFormMain::Protocol1Click()
     Shell().OpenInTextEditor(ProtocolFileName);
 }
 
+// --- hardware ---------------------------------------------------------------
+
+void TFormMain::ProbeComPorts()
+{
+    const TComPortProbe found = ::ProbeComPorts(SerialPorts());
+    // From the highest port down, each inserted right after "None": the
+    // items end up in ascending order.
+    QAction* before = mNoHard;
+    const QList<QAction*> items = HardwareMenu->actions();
+    before = items.size() > 1 ? items[1] : nullptr;
+    for (int k = found.Highest; k >= 1; --k) {
+        auto* item = new TMenuItem(QStringLiteral("COM%1").arg(k), HardwareMenu);
+        item->SetTag(k);
+        item->setCheckable(true);
+        item->setActionGroup(portGroup_);
+        item->setEnabled((found.Found >> (k - 1)) & 1u);
+        connect(item, &QAction::triggered, this, [this, item] { TApplication::Guarded([this, item] { mCOM1Click(item); }); });
+        HardwareMenu->insertAction(before, item);
+        before = item;
+    }
+}
+
+void TFormMain::EnableEdgeItems()
+{
+    for (TMenuItem* item : FEdgeItems)
+        item->setEnabled(ComPort->Connected());
+}
+
+void TFormMain::mCOM1Click(TMenuItem* item)
+{
+    item->setChecked(true);
+    Hardware1->SetTag(item->Tag());
+    if (Hardware1->Tag() > 0) {
+        ComPort->SetPort(static_cast<std::uint8_t>(Hardware1->Tag()));
+        try {
+            ComPort->Open();
+        } catch (...) {
+            EnableEdgeItems();
+            throw;
+        }
+        EnableEdgeItems();
+    }
+}
+
+void TFormMain::mALG_Click(TMenuItem* item)
+{
+    item->setChecked(true);
+    ComPort->SetTag(item->Tag());
+}
+
+void TFormMain::OpenChosenPort()
+{
+    if (Hardware1->Tag() > 0) {
+        try {
+            ComPort->SetPort(static_cast<std::uint8_t>(Hardware1->Tag()));
+            ComPort->Open();
+            EnableEdgeItems();
+            return;
+        } catch (const std::exception&) {
+            // A port that cannot be opened at start-up is forgotten silently.
+        }
+    }
+    mCOM1Click(mNoHard);
+}
+
+void TFormMain::ComPortDSR()
+{
+    const std::uint32_t M = ComPort->ModemStatus();
+    if (M == LastModemStatus)
+        return;
+    LastModemStatus = M;
+    const bool dsrOn = (M & MS_DSR_ON) != 0;
+    if ((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn))
+        CountPulse();
+}
+
 // --- dialogs ----------------------------------------------------------------
 
 void TFormMain::Configuration1Click()
 {
+    if (!FormConfig)
+        return;
+    FormConfig->Fill(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
+    if (FormConfig->exec() == QDialog::Accepted)
+        FormConfig->TakeOver(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
 }
 
 void TFormMain::About1Click()
 {
+    if (fm_About)
+        fm_About->exec();
+}
+
+void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
+{
+    FormConfig = config;
+    fm_About = about;
+    if (fm_About)
+        fm_About->OnFormClose = [this] {
+            MakeOpaque();
+            repaint();
+        };
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QMenu;
@@ -18,7 +19,9 @@ class QPushButton;
 class TAnimated;
 class TBitBtnWithColor;
 class TTransparentWnd;
+class QActionGroup;
 class TAnalogMeter;
+class TComPort;
 class TMenuItem;
 class TPanel;
 class TFormConfig;
@@ -49,6 +52,7 @@ public:
     TPanel* Panel2 = nullptr;
     QTimer* Timer = nullptr;
     TTransparentWnd* TransparentWnd1 = nullptr;
+    std::unique_ptr<TComPort> ComPort; // its Tag holds the edge mode
     std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
 
     // Popup menu and its items.
@@ -83,6 +87,7 @@ public:
     // The other forms of the program (created by the program body).
     TFormConfig* FormConfig = nullptr;
     Tfm_About* fm_About = nullptr;
+    void SetDialogs(TFormConfig* config, Tfm_About* about);
 
     // --- state ---------------------------------------------------------------
     std::string ProtocolFileName;
@@ -98,7 +103,6 @@ public:
     std::int32_t GrabY = 0;
     TRateEstimator FRate; // FIntervals, FIntervalIndex, FLastPulseTick
     std::array<TMenuItem*, 2> FEdgeItems{};
-    std::int32_t EdgeMode = 0; // moves to the port's Tag
 
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
@@ -137,6 +141,14 @@ public:
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
 
+    // Hardware: the serial ports found at start-up, the chosen port and the
+    // pulse edge.
+    void ProbeComPorts();
+    void mCOM1Click(TMenuItem* item);
+    void mALG_Click(TMenuItem* item);
+    void ComPortDSR();
+    void OpenChosenPort();
+
     void FormActivate();
     void FormDeactivate();
     void AppActivate();
@@ -160,6 +172,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // A handler wrapped so that what it throws reaches the default error display.
+    std::function<void()> Guard(void (TFormMain::*handler)());
     void CreateComponents();
     void CreateMenus();
     TMenuItem* AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys, void (TFormMain::*handler)());
@@ -171,6 +185,8 @@ private:
     void MakeOpaque();
     void MakeTransparent();
     bool MainWindowHoldsFocus() const;
+    void EnableEdgeItems();
+    QActionGroup* portGroup_ = nullptr;
 
     bool appActive_ = true;
 };

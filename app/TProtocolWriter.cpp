@@ -28,6 +28,8 @@ std::string TProtocolWriter::CurrentPanelDate() const
 
 bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std::string& eventWord)
 {
+    std::string date;
+    bool written = false;
     try {
         std::ofstream out(fileName_, std::ios::binary | std::ios::app);
         if (!out.is_open())
@@ -35,13 +37,7 @@ bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std
 
         IRegionalFormats& formats = TheFormats();
         const LocalDateTime now = TheClock().Now();
-        const std::string date = DayAndShortDate(formats, now);
-        if (date != panelDate_) {
-            panelDate_ = date;
-            if (OnPanelDateChange)
-                OnPanelDateChange(panelDate_);
-        }
-
+        date = DayAndShortDate(formats, now);
         std::string line = counterCaption + '\t' + eventWord + '\t' + formats.LongTime(now);
         if (!eventWord.empty() && eventWord[0] == 'S')
             line += '\t' + date;
@@ -49,9 +45,16 @@ bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std
 
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
         out.close();
-        return !out.fail();
+        written = !out.fail();
     } catch (...) {
         // Best effort: the protocol never stops the operation that writes it.
         return false;
     }
+    // The file could be opened: the date panel follows the date of this line.
+    if (date != panelDate_) {
+        panelDate_ = date;
+        if (OnPanelDateChange)
+            OnPanelDateChange(panelDate_);
+    }
+    return written;
 }

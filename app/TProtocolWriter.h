@@ -29,9 +29,8 @@ public:
     // Whether the protocol file exists (yet).
     bool ProtocolExists() const;
 
-    // Appends one line; true when it was written completely. Before the line,
-    // the panel date is brought up to date (only when the file could be
-    // opened).
+    // Appends one line; true when it was written completely. When the file
+    // could be opened, the panel date follows the date of the line.
     bool WriteProtocol(const std::string& counterCaption, const std::string& eventWord);
 
     // The date panel's text, "ddd. c" of the current date ("Fri. 11.12.2026").

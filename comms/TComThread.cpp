@@ -146,6 +146,9 @@ void TComThread::HandOver(std::uint32_t events)
         FMask = events;
         FState = THandOver::Posted;
     }
+    // Close may already be waiting for the watcher's end: it serves the
+    // hand-over itself, so it must hear of it.
+    FChanged.notify_all();
     QCoreApplication::postEvent(FReceiver.get(), new QEvent(kHandOverEvent));
     std::unique_lock lock(FLock);
     FChanged.wait(lock, [this] { return FState == THandOver::Idle; });

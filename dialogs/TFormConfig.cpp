@@ -63,7 +63,7 @@ std::uint8_t LowByte(std::int32_t value)
 } // namespace
 
 TFormConfig::TFormConfig(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , ColorDialog1(PlatformColorChooser)
 {

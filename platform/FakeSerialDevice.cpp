@@ -206,17 +206,8 @@ void TFakeSerialLine::FailStep(TFakeSerialStep step, std::string text)
 void TFakeSerialLine::SetModemStatus(std::uint32_t status)
 {
     std::lock_guard lock(mu_);
-    const std::uint32_t changed = modemStatus_ ^ status;
+    const std::uint32_t events = ModemLineEvents(modemStatus_ ^ status);
     modemStatus_ = status;
-    std::uint32_t events = 0;
-    if (changed & MS_CTS_ON)
-        events |= SerialEvent::Cts;
-    if (changed & MS_DSR_ON)
-        events |= SerialEvent::Dsr;
-    if (changed & MS_RING_ON)
-        events |= SerialEvent::Ring;
-    if (changed & MS_RLSD_ON)
-        events |= SerialEvent::Rlsd;
     pending_ |= events & mask_;
     cv_.notify_all();
 }

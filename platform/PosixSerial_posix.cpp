@@ -180,16 +180,7 @@ private:
 
     static std::uint32_t Changes(const TLineState& a, const TLineState& b)
     {
-        const std::uint32_t flipped = a.status ^ b.status;
-        std::uint32_t ev = 0;
-        if (flipped & MS_CTS_ON)
-            ev |= SerialEvent::Cts;
-        if (flipped & MS_DSR_ON)
-            ev |= SerialEvent::Dsr;
-        if (flipped & MS_RING_ON)
-            ev |= SerialEvent::Ring;
-        if (flipped & MS_RLSD_ON)
-            ev |= SerialEvent::Rlsd;
+        std::uint32_t ev = ModemLineEvents(a.status ^ b.status);
         if (a.haveCounts && b.haveCounts) {
             // The counters also see a line that went and came back between
             // two reads.
@@ -222,6 +213,9 @@ private:
     {
         TLineState last;
         bool ok = Read(last);
+        // A terminal without modem lines (a pseudo-terminal) has none to
+        // watch; its characters still arrive.
+        const bool noLines = !ok && NotSupported(errno);
         bool useModemWait = true;
         while (ok && !stop_.load()) {
             if (useModemWait) {
@@ -248,7 +242,7 @@ private:
                 Publish(ev);
             last = now;
         }
-        if (!ok && !stop_.load()) {
+        if (!ok && !noLines && !stop_.load()) {
             broken_.store(true);
             sys_.RaiseEventFd(wakeFd_);
         }
@@ -316,12 +310,14 @@ public:
         t.c_cc[VTIME] = 0;
         if (sys_.Ioctl(fd_, TCSETS2, &t) != 0)
             return Fail(errno);
+        // A terminal without modem lines (a pseudo-terminal) has no DTR to
+        // set; that is no reason to refuse it.
         int dtr = TIOCM_DTR;
         if (sys_.Ioctl(fd_, dcb.fDtrControl == kDtrControlEnable ? TIOCMBIS : TIOCMBIC, &dtr) != 0)
-            return Fail(errno);
+            return NotSupported(errno) || Fail(errno);
         if (!(t.c_cflag & CRTSCTS)) {
             int rts = TIOCM_RTS;
-            if (sys_.Ioctl(fd_, TIOCMBIC, &rts) != 0)
+            if (sys_.Ioctl(fd_, TIOCMBIC, &rts) != 0 && !NotSupported(errno))
                 return Fail(errno);
         }
         return true;

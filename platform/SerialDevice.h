@@ -27,6 +27,14 @@ constexpr std::uint32_t MS_DSR_ON = 0x0020;
 constexpr std::uint32_t MS_RING_ON = 0x0040;
 constexpr std::uint32_t MS_RLSD_ON = 0x0080;
 
+// The events of the modem lines that changed (MS_* bits in, events out).
+constexpr std::uint32_t ModemLineEvents(std::uint32_t changedStatus)
+{
+    return ((changedStatus & MS_CTS_ON) ? SerialEvent::Cts : 0u) | ((changedStatus & MS_DSR_ON) ? SerialEvent::Dsr : 0u) |
+           ((changedStatus & MS_RING_ON) ? SerialEvent::Ring : 0u) |
+           ((changedStatus & MS_RLSD_ON) ? SerialEvent::Rlsd : 0u);
+}
+
 // PurgeComm flags.
 constexpr std::uint32_t PURGE_TXABORT_FLAG = 0x0001;
 constexpr std::uint32_t PURGE_RXABORT_FLAG = 0x0002;

@@ -1,6 +1,10 @@
-#include "app/TFormMain.h"
+#include "tests/app/FormMainFixture.h"
 
+#include "app/TApplication.h"
 #include "app/TMenuItem.h"
+#include "dialogs/TFormConfig.h"
+#include "dialogs/TSpinEdit.h"
+#include "dialogs/Tfm_About.h"
 #include "app/TPanel.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/FakeRegionalFormats.h"
@@ -14,7 +18,9 @@
 
 #include <QtGui/QCloseEvent>
 #include <QtTest/QTest>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
@@ -22,69 +28,6 @@
 #include <sstream>
 
 namespace {
-
-class FormMainTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetTicks(&ticks);
-        SetSounds(&sounds);
-        SetShell(&shell);
-        SetClock(&clock);
-        SetRegionalFormats(&formats);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetTicks(nullptr);
-        SetSounds(nullptr);
-        SetShell(nullptr);
-        SetClock(nullptr);
-        SetRegionalFormats(nullptr);
-    }
-
-    TFormMain& Make()
-    {
-        form.reset();
-        form = std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
-                                           [this] { return std::make_unique<TMemorySettingsStore>(settings); });
-        return *form;
-    }
-
-    // The protocol's lines, without their CR LF.
-    std::vector<std::string> Lines() const
-    {
-        const std::string text = ReadWholeFile(dir.Path() / "count.txt");
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-        return lines;
-    }
-
-    void Pulses(int n, std::uint32_t intervalMs)
-    {
-        for (int i = 0; i < n; ++i) {
-            ticks.Advance(intervalMs);
-            form->CountPulse();
-        }
-    }
-
-    const TMemorySettings::TValue& Stored(const std::string& name)
-    {
-        return settings.Keys.at("\\Software\\count").at(name);
-    }
-
-    TTempFolder dir;
-    FakeTickSource ticks{100000};
-    FakeSoundPlayer sounds;
-    FakeShell shell;
-    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
-    FakeRegionalFormats formats;
-    TMemorySettings settings;
-    std::unique_ptr<TFormMain> form;
-};
 
 TEST_F(FormMainTest, FirstStartShowsTheDefaults)
 {
@@ -421,6 +364,63 @@ TEST_F(FormMainTest, CountIsSavedAtStopResetAndSoonAfterPulses)
     EXPECT_FALSE(f.SaveTimer->isActive());
     f.mResetClick();
     EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 0);
+}
+
+TEST_F(FormMainTest, ConfigurationOkTakesOverAndZoneLinesFollow)
+{
+    TFormMain& f = Make();
+    TFormConfig config(&f);
+    Tfm_About about(&f);
+    f.SetDialogs(&config, &about);
+    f.AnalogMeter1->SetValue(5000); // rises above the low zone: NORMA
+
+    // Esc: nothing is taken over.
+    QTimer::singleShot(0, &config, [&] {
+        config.seZoneLow->SetValue(60);
+        QTest::keyClick(&config, Qt::Key_Escape);
+    });
+    f.mCFG->trigger();
+    EXPECT_EQ(f.AnalogMeter1->LowZone(), 30);
+
+    // OK: the low zone moves above the rate and the LOW line is written.
+    QTimer::singleShot(0, &config, [&] {
+        config.seZoneLow->SetValue(60);
+        config.bOK->click();
+    });
+    f.mCFG->trigger();
+    EXPECT_EQ(f.AnalogMeter1->LowZone(), 60);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"0\tNORMA\t14:03:27", "0\tLOW\t14:03:27"}));
+}
+
+TEST_F(FormMainTest, RejectedMultiplierReachesTheErrorDisplay)
+{
+    TFormMain& f = Make();
+    TFormConfig config(&f);
+    f.SetDialogs(&config, nullptr);
+    QStringList shown;
+    TApplication::ErrorDisplay = [&](const QString& text) { shown << text; };
+    QTimer::singleShot(0, &config, [&] {
+        config.eMul->setText("abc");
+        config.seZoneLow->SetValue(40);
+        config.bOK->click();
+    });
+    f.mCFG->trigger();
+    TApplication::ErrorDisplay = nullptr;
+    EXPECT_EQ(shown, QStringList{"'abc' is not a valid integer value."});
+    EXPECT_EQ(f.Multiplier(), 3600000);
+    EXPECT_EQ(f.AnalogMeter1->LowZone(), 40);
+}
+
+TEST_F(FormMainTest, ClosingTheAboutBoxMakesTheWindowOpaque)
+{
+    TFormMain& f = Make();
+    Tfm_About about(&f);
+    f.SetDialogs(nullptr, &about);
+    f.FormDeactivate();
+    ASSERT_TRUE(f.Translucent());
+    QTimer::singleShot(0, &about, [&] { QTest::keyClick(&about, Qt::Key_Escape); });
+    f.About2->trigger();
+    EXPECT_FALSE(f.Translucent());
 }
 
 } // namespace

@@ -8,7 +8,8 @@ set(PIECECOUNT_WINDOWS_TESTS AUTO CACHE STRING
     "Cross-build the Qt-free parts for Windows and run their tests under Wine (AUTO, ON, OFF)")
 set_property(CACHE PIECECOUNT_WINDOWS_TESTS PROPERTY STRINGS AUTO ON OFF)
 
-if(PIECECOUNT_WINDOWS_TESTS STREQUAL "OFF")
+# A Windows build is the real thing; the cross build is for other hosts.
+if(PIECECOUNT_WINDOWS_TESTS STREQUAL "OFF" OR WIN32)
   return()
 endif()
 

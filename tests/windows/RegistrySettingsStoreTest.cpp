@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -71,12 +72,12 @@ TEST_F(RegistrySettingsStoreTest, IntegersAreDwordsAndTextsAreStrings)
     EXPECT_EQ(count.type, static_cast<DWORD>(REG_DWORD));
     ASSERT_EQ(count.data.size(), sizeof(DWORD));
     DWORD dword = 0;
-    memcpy(&dword, count.data.data(), sizeof dword);
+    std::memcpy(&dword, count.data.data(), sizeof dword);
     EXPECT_EQ(dword, 123456u);
 
     const RawValue negative = Raw("Negative");
     ASSERT_EQ(negative.data.size(), sizeof(DWORD));
-    memcpy(&dword, negative.data.data(), sizeof dword);
+    std::memcpy(&dword, negative.data.data(), sizeof dword);
     EXPECT_EQ(dword, 0xFFFFFFFEu);
 
     const RawValue port = Raw("ComPort");

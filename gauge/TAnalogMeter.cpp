@@ -123,6 +123,7 @@ void TAnalogMeter::ResizeSurfaces()
 
 void TAnalogMeter::DrawStaticLayer()
 {
+    FComposed = false;
     if (FFace.IsEmpty())
         return; // no size yet
     FFace.Begin();
@@ -137,8 +138,9 @@ void TAnalogMeter::DrawStaticLayer()
 
 void TAnalogMeter::DrawDynamicLayer()
 {
+    FComposed = false;
     if (FFace.IsEmpty())
-        return;
+        return; // no size yet
     FFace.Begin();
     if (Masked())
         FMask.Begin();
@@ -378,6 +380,7 @@ void TAnalogMeter::DrawFrame()
 
 void TAnalogMeter::Compose()
 {
+    FComposed = true;
     if (!Masked() || FCompose.IsEmpty())
         return;
     // 1. the inverse of the mask
@@ -388,7 +391,7 @@ void TAnalogMeter::Compose()
     FCompose.Image().fill(Qt::white);
     {
         QPainter p(&FCompose.Image());
-        p.drawImage(QRectF(0, 0, Width(), Height()), FBackGround);
+        p.drawImage(QPointF(0, 0), FBackGround);
     }
     // 3. the picture where the mask is black
     Combine(FCompose.Image(), FInvMask.Image(), [](quint32 d, quint32 s) { return d & s; });
@@ -405,8 +408,9 @@ const QImage& TAnalogMeter::PresentedImage() const
 
 void TAnalogMeter::Paint()
 {
-    // Presented at once; without a window on the screen there is nothing to
-    // present, and the next show repaints.
+    // The finished image is made at once and shown at once; without a window
+    // on the screen the next show presents it.
+    Compose();
     if (isVisible())
         repaint();
 }
@@ -421,7 +425,8 @@ void TAnalogMeter::paintEvent(QPaintEvent*)
         DrawStaticLayer();
         DrawDynamicLayer();
     }
-    Compose();
+    if (!FComposed)
+        Compose();
     QPainter p(this);
     p.drawImage(QPointF(0, 0), PresentedImage());
 }

@@ -53,7 +53,7 @@ public:
     const QImage& FaceBitmap() const { return FFace.Image(); }
     const QImage& MaskBitmap() const { return FMask.Image(); }
     // The image the window shows: the face, or the composition with the
-    // background picture (updated by each presentation).
+    // background picture (made by each presentation).
     const QImage& PresentedImage() const;
     // The six mask operations that combine the picture with the face.
     void Compose();
@@ -92,5 +92,6 @@ private:
     TGaugeCanvas FInvMask;
     TGaugeCanvas FCompose;
     QImage FBackGround;
+    bool FComposed = false; // the presented image is up to date with the layers
     std::int32_t FTag = 0;
 };

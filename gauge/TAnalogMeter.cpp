@@ -121,7 +121,7 @@ void TAnalogMeter::ResizeSurfaces()
 
 // ---- layers -----------------------------------------------------------
 
-void TAnalogMeter::DrawStaticLayer()
+template <class Steps> void TAnalogMeter::DrawLayer(Steps steps)
 {
     FComposed = false;
     if (FFace.IsEmpty())
@@ -129,37 +129,38 @@ void TAnalogMeter::DrawStaticLayer()
     FFace.Begin();
     if (Masked())
         FMask.Begin();
-    DrawFace();
-    if (ShowZones())
-        DrawZones();
+    steps();
     FFace.End();
     FMask.End();
 }
 
+void TAnalogMeter::DrawStaticLayer()
+{
+    DrawLayer([this] {
+        DrawFace();
+        if (ShowZones())
+            DrawZones();
+    });
+}
+
 void TAnalogMeter::DrawDynamicLayer()
 {
-    FComposed = false;
-    if (FFace.IsEmpty())
-        return; // no size yet
-    FFace.Begin();
-    if (Masked())
-        FMask.Begin();
-    DrawScaleArc();
-    if (ShowTicks() && TickCount() > 1)
-        DrawTicks();
-    if (ShowTicksScale() && TickCount() > 1)
-        DrawTickLabels();
-    if (!Caption().empty())
-        DrawCaption();
-    if (ShowValue())
-        EraseValueText();
-    DrawNeedle();
-    if (ShowValue())
-        DrawValueText();
-    if (ShowFrame())
-        DrawFrame();
-    FFace.End();
-    FMask.End();
+    DrawLayer([this] {
+        DrawScaleArc();
+        if (ShowTicks() && TickCount() > 1)
+            DrawTicks();
+        if (ShowTicksScale() && TickCount() > 1)
+            DrawTickLabels();
+        if (!Caption().empty())
+            DrawCaption();
+        if (ShowValue())
+            EraseValueText();
+        DrawNeedle();
+        if (ShowValue())
+            DrawValueText();
+        if (ShowFrame())
+            DrawFrame();
+    });
 }
 
 void TAnalogMeter::DrawFace()

@@ -76,6 +76,9 @@ private:
     TColor ShadowColor() const;
     TColor KnobColor() const;
     QString ValueText(float v) const;
+    // Runs the steps of one layer on the face and, with the background
+    // shown, on the mask.
+    template <class Steps> void DrawLayer(Steps steps);
     void DrawFace();
     void DrawZones();
     void DrawScaleArc();

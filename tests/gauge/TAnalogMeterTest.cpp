@@ -1,4 +1,5 @@
 #include "gauge/TAnalogMeter.h"
+#include "tests/gauge/MainGauge.h"
 
 #include "platform/SystemColors.h"
 
@@ -22,27 +23,7 @@ QRgb Rgb(TColor c)
 // The main window's gauge, with its zones shown.
 class Gauge : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g.resize(224, 129);
-        g.SetCaption("x1000/hour");
-        g.SetCaptionVertAdj(23);
-        g.SetMax(10000);
-        g.SetTickDigits(0);
-        g.SetTickValAbbr(true);
-        g.SetValueDigits(0);
-        g.SetAngularRange(180);
-        g.SetLowZoneValue(3000);
-        g.SetHighZoneValue(9000);
-        g.SetLowZoneColor(clRed);
-        g.SetOKZoneColor(clLime);
-        g.SetHighZoneColor(clYellow);
-        g.SetKnobSize(0);
-        g.SetNeedleWidth(3);
-        g.SetShowFrame(false);
-        g.SetShowTicksScale(true);
-        g.show();
-    }
+    void SetUp() override { SetUpMainGauge(g); }
     QRgb Face(int x, int y) const { return g.FaceBitmap().pixel(x, y); }
     QRgb Shown(int x, int y) const { return g.PresentedImage().pixel(x, y); }
     // A point in the middle of the zone ring at angle t.

@@ -733,9 +733,7 @@ void TFormMain::ProbeComPorts()
     const TComPortProbe found = ::ProbeComPorts(SerialPorts());
     // From the highest port down, each inserted right after "None": the
     // items end up in ascending order.
-    QAction* before = mNoHard;
-    const QList<QAction*> items = HardwareMenu->actions();
-    before = items.size() > 1 ? items[1] : nullptr;
+    QAction* before = HardwareMenu->actions().value(1); // the item after "None"
     for (int k = found.Highest; k >= 1; --k) {
         auto* item = new TMenuItem(QStringLiteral("COM%1").arg(k), HardwareMenu);
         item->SetTag(k);

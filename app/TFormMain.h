@@ -136,7 +136,7 @@ public:
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
     void WriteSettings();
-    static constexpr int SaveDelayMs = 10000;
+    static constexpr int SaveDelayMs = 5000;
     QTimer* SaveTimer = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();

@@ -91,6 +91,10 @@ std::function<void(int)> TBitBtnWithColor::ShowHelpContext;
 
 TBitBtnWithColor::TBitBtnWithColor(QWidget* parent) : QPushButton(parent)
 {
+    // Qt's automatic default (a focused button in a dialog becomes the
+    // default for a while) would change Default behind our back; the focused
+    // button answers Enter through ActiveDefault instead.
+    setAutoDefault(false);
     glyph_.OnChange = [this](void*) { update(); };
     connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActiveDefault(); });
@@ -201,6 +205,7 @@ void TBitBtnWithColor::SetStyle(TButtonStyle style)
 
 void TBitBtnWithColor::SetDefault(bool value)
 {
+    default_ = value;
     setDefault(value);
     UpdateActiveDefault();
 }
@@ -232,7 +237,7 @@ void TBitBtnWithColor::SetButtonStyle(bool activeDefault)
 void TBitBtnWithColor::UpdateActiveDefault()
 {
     bool answersEnter = hasFocus();
-    if (!answersEnter && isDefault()) {
+    if (!answersEnter && default_) {
         const QWidget* focus = QApplication::focusWidget();
         const bool otherButton = focus && focus != this && focus->window() == window() &&
                                  qobject_cast<const QPushButton*>(focus) != nullptr;

@@ -55,7 +55,7 @@ public:
     TButtonStyle Style() const { return style_; }
     void SetStyle(TButtonStyle style);
 
-    bool Default() const { return isDefault(); }
+    bool Default() const { return default_; }
     void SetDefault(bool value);
     // A cancel button answers Esc with a click while its window is active.
     bool Cancel() const { return cancel_; }
@@ -111,6 +111,7 @@ private:
     int margin_ = -1;
     int spacing_ = 4;
     int modalResult_ = 0;
+    bool default_ = false;
     bool cancel_ = false;
     bool activeDefault_ = false;
     bool glyphModified_ = false;

@@ -3,6 +3,7 @@
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TGlyphList.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -282,6 +283,26 @@ TEST(BitBtnWithColor, ModalResultEndsAModalDialog)
     modeless.show();
     no->click();
     EXPECT_TRUE(modeless.isVisible());
+}
+
+TEST(BitBtnWithColor, FocusedButtonAnswersEnterAndKeepsItsKind)
+{
+    QDialog dialog;
+    auto* cancel = new TBitBtnWithColor(&dialog);
+    cancel->SetKind(bkCancel);
+    int clicks = 0;
+    cancel->OnClick = [&](void*) { ++clicks; };
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    cancel->setFocus();
+    ASSERT_TRUE(cancel->hasFocus());
+    EXPECT_TRUE(cancel->ActiveDefault());
+    EXPECT_EQ(cancel->Kind(), bkCancel);
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(cancel, &enter);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(cancel->Kind(), bkCancel);
 }
 
 TEST(BitBtnWithColor, HelpKindAsksForTheNearestHelpContext)

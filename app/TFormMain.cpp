@@ -4,6 +4,7 @@
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
 #include "comms/ComPortProbe.h"
+#include "comms/QtHandOverChannel.h"
 #include "comms/TComPort.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
@@ -320,6 +321,8 @@ void TFormMain::CreateComponents()
     TransparentWnd1->SetPercent(50);
     TransparentWnd1->SetAutoOpaque(true);
 
+    // The port's watcher hands its events over through this window's event loop.
+    InstallQtHandOverChannel();
     ComPort = std::make_unique<TComPort>(&SerialPorts());
     ComPort->SetBaudRate(br9600);
     ComPort->SetBaudRateUser(28800);

@@ -1,11 +1,9 @@
 #include "comms/TComThread.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QEvent>
-#include <QtCore/QObject>
+#include <stdexcept>
+#include <utility>
 
 namespace {
-const QEvent::Type kHandOverEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 struct TMaskEntry {
     TEvent event;
@@ -19,25 +17,6 @@ constexpr TMaskEntry kMaskTable[] = {
 
 constexpr std::uint32_t kPurgeOnExit = PURGE_RXABORT_FLAG | PURGE_RXCLEAR_FLAG; // 0x000A
 } // namespace
-
-// Lives on the user-interface thread and runs the hand-overs posted to it.
-class TComThread::TReceiver final : public QObject {
-public:
-    explicit TReceiver(TComThread* owner) : owner_(owner) {}
-    void Detach() { owner_ = nullptr; }
-
-    bool event(QEvent* e) override
-    {
-        if (e->type() != kHandOverEvent)
-            return QObject::event(e);
-        if (owner_)
-            owner_->ServeHandOver();
-        return true;
-    }
-
-private:
-    TComThread* owner_;
-};
 
 std::uint32_t TComThread::EventMask(TEvents events)
 {
@@ -53,7 +32,7 @@ TComThread::TComThread(TComPort& port)
       FDevice(*port.Device()),
       FEventMask(EventMask(port.Events())),
       FWaiter(FDevice.CreateEventWaiter()),
-      FReceiver(std::make_unique<TReceiver>(this))
+      FChannel(MakeChannel())
 {
     FDevice.SetCommMask(FEventMask);
     FThread = std::thread([this] { Execute(); });
@@ -82,12 +61,15 @@ TComThread::~TComThread()
     lock.unlock();
     FThread.join();
     FWaiter.reset();
-    auto* receiver = static_cast<TReceiver*>(FReceiver.release());
-    receiver->Detach();
-    if (insideOwnDispatch)
-        receiver->deleteLater(); // we are inside its event handler
-    else
-        delete receiver;
+    FChannel.reset();
+}
+
+std::unique_ptr<IHandOverChannel> TComThread::MakeChannel()
+{
+    const THandOverChannelFactory& factory = HandOverChannelFactory();
+    if (!factory)
+        throw std::logic_error("No way to the user-interface thread is installed for the port watcher");
+    return factory([this] { ServeHandOver(); });
 }
 
 void TComThread::SignalStop() { FWaiter->SignalStop(); }
@@ -149,7 +131,7 @@ void TComThread::HandOver(std::uint32_t events)
     // Close may already be waiting for the watcher's end: it serves the
     // hand-over itself, so it must hear of it.
     FChanged.notify_all();
-    QCoreApplication::postEvent(FReceiver.get(), new QEvent(kHandOverEvent));
+    FChannel->Post();
     std::unique_lock lock(FLock);
     FChanged.wait(lock, [this] { return FState == THandOver::Idle; });
     if (std::exception_ptr e = std::exchange(FHandOverError, nullptr))

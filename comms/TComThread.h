@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comms/HandOverChannel.h"
 #include "comms/TComPort.h"
 
 #include <chrono>
@@ -10,14 +11,13 @@
 #include <mutex>
 #include <thread>
 
-class QObject;
 
 // The watcher of an open port: waits on its own thread, without time limit,
 // for the port's events or its stop signal, and hands every completed wait
 // over to the user-interface thread, blocking until the port's raisers have
 // run there. Made by TComPort::Open and destroyed by TComPort::Close, both on
-// the user-interface thread, which must run a Qt event loop to receive the
-// hand-overs.
+// the user-interface thread, which receives the hand-overs through the
+// installed hand-over channel (the Qt event loop in the program).
 class TComThread {
 public:
     // A device whose waits keep failing this many times in a row is taken
@@ -48,7 +48,7 @@ public:
 
 private:
     enum class THandOver { Idle, Posted, Running };
-    class TReceiver;
+    std::unique_ptr<IHandOverChannel> MakeChannel();
 
     void Execute();
     void HandOver(std::uint32_t events);   // watcher thread
@@ -60,7 +60,7 @@ private:
     ISerialDevice& FDevice;
     std::uint32_t FEventMask;
     std::unique_ptr<ISerialEventWaiter> FWaiter;
-    std::unique_ptr<QObject> FReceiver;
+    std::unique_ptr<IHandOverChannel> FChannel;
 
     mutable std::mutex FLock;
     mutable std::condition_variable FChanged;

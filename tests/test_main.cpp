@@ -1,3 +1,5 @@
+#include "comms/QtHandOverChannel.h"
+
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +12,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    InstallQtHandOverChannel();
     return RUN_ALL_TESTS();
 }

@@ -42,6 +42,12 @@ struct LayoutCase {
     QSize textSize;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GlyphLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(GlyphLayout, PlacesGlyphAndCaptionWithTruncatingArithmetic)

@@ -1,9 +1,11 @@
+#include "comms/TComPort.h"
 #include "platform/LastErrorText.h"
 #include "platform/SerialDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#undef SetPort // the printer API's macro would rename TComPort::SetPort
 
 #include <string>
 
@@ -32,8 +34,23 @@ TEST(SerialPortsWin32, AMissingPortFailsWithTheSystemsText)
     const std::string text = ports.LastErrorText();
     EXPECT_EQ(text, ErrorCodeText(ERROR_FILE_NOT_FOUND)) << port;
     EXPECT_NE(text, std::to_string(ERROR_FILE_NOT_FOUND));
-    // What the port component shows: "Unable to open com port: " and this.
     EXPECT_FALSE(text.empty());
+}
+
+TEST(SerialPortsWin32, TheComponentRaisesEComHandleForAMissingPort)
+{
+    const std::string port = MissingPort();
+    if (port.empty())
+        GTEST_SKIP() << "COM1 to COM16 all exist here";
+    TComPort com; // on the system's ports
+    com.SetPort(static_cast<std::uint8_t>(std::stoi(port.substr(3))));
+    try {
+        com.Open();
+        ADD_FAILURE() << port << " opened";
+    } catch (const EComHandle& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open com port: " + ErrorCodeText(ERROR_FILE_NOT_FOUND));
+    }
+    EXPECT_FALSE(com.Connected());
 }
 
 TEST(LastErrorText, TheSystemsTextOrElseTheCodeInDecimal)

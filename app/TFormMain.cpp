@@ -61,7 +61,8 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     CreateMenus();
 
     // The start-up sequence.
-    const std::filesystem::path exe(exePath.toStdString());
+    // UTF-16 converts to the native path encoding on every system.
+    const std::filesystem::path exe(exePath.toStdU16String());
     // 1. The protocol file beside the executable.
     Protocol = std::make_unique<TProtocolWriter>(TProtocolWriter::ProtocolFileNameFor(exe));
     ProtocolFileName = Protocol->ProtocolFileName().string();

@@ -121,43 +121,46 @@ void TAnalogMeter::ResizeSurfaces()
 
 // ---- layers -----------------------------------------------------------
 
-void TAnalogMeter::DrawStaticLayer()
+template <class Steps> void TAnalogMeter::DrawLayer(Steps steps)
 {
+    FComposed = false;
     if (FFace.IsEmpty())
         return; // no size yet
     FFace.Begin();
     if (Masked())
         FMask.Begin();
-    DrawFace();
-    if (ShowZones())
-        DrawZones();
+    steps();
     FFace.End();
     FMask.End();
 }
 
+void TAnalogMeter::DrawStaticLayer()
+{
+    DrawLayer([this] {
+        DrawFace();
+        if (ShowZones())
+            DrawZones();
+    });
+}
+
 void TAnalogMeter::DrawDynamicLayer()
 {
-    if (FFace.IsEmpty())
-        return;
-    FFace.Begin();
-    if (Masked())
-        FMask.Begin();
-    DrawScaleArc();
-    if (ShowTicks() && TickCount() > 1)
-        DrawTicks();
-    if (ShowTicksScale() && TickCount() > 1)
-        DrawTickLabels();
-    if (!Caption().empty())
-        DrawCaption();
-    if (ShowValue())
-        EraseValueText();
-    DrawNeedle();
-    if (ShowValue())
-        DrawValueText();
-    if (ShowFrame())
-        DrawFrame();
-    FFace.End();
-    FMask.End();
+    DrawLayer([this] {
+        DrawScaleArc();
+        if (ShowTicks() && TickCount() > 1)
+            DrawTicks();
+        if (ShowTicksScale() && TickCount() > 1)
+            DrawTickLabels();
+        if (!Caption().empty())
+            DrawCaption();
+        if (ShowValue())
+            EraseValueText();
+        DrawNeedle();
+        if (ShowValue())
+            DrawValueText();
+        if (ShowFrame())
+            DrawFrame();
+    });
 }
 
 void TAnalogMeter::DrawFace()
@@ -378,6 +381,7 @@ void TAnalogMeter::DrawFrame()
 
 void TAnalogMeter::Compose()
 {
+    FComposed = true;
     if (!Masked() || FCompose.IsEmpty())
         return;
     // 1. the inverse of the mask
@@ -388,7 +392,7 @@ void TAnalogMeter::Compose()
     FCompose.Image().fill(Qt::white);
     {
         QPainter p(&FCompose.Image());
-        p.drawImage(QRectF(0, 0, Width(), Height()), FBackGround);
+        p.drawImage(QPointF(0, 0), FBackGround);
     }
     // 3. the picture where the mask is black
     Combine(FCompose.Image(), FInvMask.Image(), [](quint32 d, quint32 s) { return d & s; });
@@ -405,8 +409,9 @@ const QImage& TAnalogMeter::PresentedImage() const
 
 void TAnalogMeter::Paint()
 {
-    // Presented at once; without a window on the screen there is nothing to
-    // present, and the next show repaints.
+    // The finished image is made at once and shown at once; without a window
+    // on the screen the next show presents it.
+    Compose();
     if (isVisible())
         repaint();
 }
@@ -421,7 +426,8 @@ void TAnalogMeter::paintEvent(QPaintEvent*)
         DrawStaticLayer();
         DrawDynamicLayer();
     }
-    Compose();
+    if (!FComposed)
+        Compose();
     QPainter p(this);
     p.drawImage(QPointF(0, 0), PresentedImage());
 }

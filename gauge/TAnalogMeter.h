@@ -53,7 +53,7 @@ public:
     const QImage& FaceBitmap() const { return FFace.Image(); }
     const QImage& MaskBitmap() const { return FMask.Image(); }
     // The image the window shows: the face, or the composition with the
-    // background picture (updated by each presentation).
+    // background picture (made by each presentation).
     const QImage& PresentedImage() const;
     // The six mask operations that combine the picture with the face.
     void Compose();
@@ -76,6 +76,9 @@ private:
     TColor ShadowColor() const;
     TColor KnobColor() const;
     QString ValueText(float v) const;
+    // Runs the steps of one layer on the face and, with the background
+    // shown, on the mask.
+    template <class Steps> void DrawLayer(Steps steps);
     void DrawFace();
     void DrawZones();
     void DrawScaleArc();
@@ -92,5 +95,6 @@ private:
     TGaugeCanvas FInvMask;
     TGaugeCanvas FCompose;
     QImage FBackGround;
+    bool FComposed = false; // the presented image is up to date with the layers
     std::int32_t FTag = 0;
 };

@@ -130,7 +130,7 @@ void TAnalogMeterModel::SetValue(float v)
         Raise(onRiseAboveLow, Sender);
 }
 
-void TAnalogMeterModel::SetLowZoneValue(float x)
+void TAnalogMeterModel::MoveZoneBoundary(float x, bool low)
 {
     if (std::isnan(x))
         return;
@@ -138,39 +138,25 @@ void TAnalogMeterModel::SetLowZoneValue(float x)
         x = FMax;
     if (x < FMin)
         x = FMin;
-    if (x > FHighZoneValue)
-        FHighZoneValue = x;
-    const float O = FLowZoneValue;
-    FLowZoneValue = x;
+    float& boundary = low ? FLowZoneValue : FHighZoneValue;
+    float& other = low ? FHighZoneValue : FLowZoneValue;
+    if (low ? x > other : x < other)
+        other = x; // dragged along without events of its own
+    const float O = boundary;
+    boundary = x;
     Redraw();
     if (!EnableZoneEvents)
         return;
-    if (onFallBelowLow && O <= FValue && FValue < x)
-        Raise(onFallBelowLow, Sender);
-    if (onRiseAboveLow && x <= FValue && FValue < O)
-        Raise(onRiseAboveLow, Sender);
+    const TNotifyEvent& onFall = low ? onFallBelowLow : onFallBelowHigh;
+    const TNotifyEvent& onRise = low ? onRiseAboveLow : onRiseAboveHigh;
+    if (onFall && O <= FValue && FValue < x)
+        Raise(onFall, Sender);
+    if (onRise && x <= FValue && FValue < O)
+        Raise(onRise, Sender);
 }
 
-void TAnalogMeterModel::SetHighZoneValue(float x)
-{
-    if (std::isnan(x))
-        return;
-    if (x > FMax)
-        x = FMax;
-    if (x < FMin)
-        x = FMin;
-    if (x < FLowZoneValue)
-        FLowZoneValue = x;
-    const float O = FHighZoneValue;
-    FHighZoneValue = x;
-    Redraw();
-    if (!EnableZoneEvents)
-        return;
-    if (onFallBelowHigh && O <= FValue && FValue < x)
-        Raise(onFallBelowHigh, Sender);
-    if (onRiseAboveHigh && x <= FValue && FValue < O)
-        Raise(onRiseAboveHigh, Sender);
-}
+void TAnalogMeterModel::SetLowZoneValue(float x) { MoveZoneBoundary(x, true); }
+void TAnalogMeterModel::SetHighZoneValue(float x) { MoveZoneBoundary(x, false); }
 
 std::uint8_t TAnalogMeterModel::ZonePercent(float zoneValue) const
 {

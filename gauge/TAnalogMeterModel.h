@@ -139,6 +139,8 @@ protected:
 private:
     std::uint8_t ZonePercent(float zoneValue) const;
     float PercentValue(std::uint8_t p) const;
+    // Writes the low (or high) zone value with its clamping and events.
+    void MoveZoneBoundary(float x, bool low);
     // Sets a property and runs a redraw if it changed.
     template <class T> void Change(T& field, T v, void (TAnalogMeterModel::*redraw)());
 

@@ -57,6 +57,31 @@ void TGaugeCanvas::Resize(int w, int h, qreal devicePixelRatio)
     FImage.fill(Qt::white);
 }
 
+TGaugeCanvas::TState TGaugeCanvas::State() const
+{
+    return {PenColor, PenWidth, FontColor, FBrushColor, FBrushClear, FX, FY};
+}
+
+void TGaugeCanvas::SetState(const TState& s)
+{
+    PenColor = s.PenColor;
+    PenWidth = s.PenWidth;
+    FontColor = s.FontColor;
+    FBrushColor = s.BrushColor;
+    FBrushClear = s.BrushClear;
+    FX = s.X;
+    FY = s.Y;
+}
+
+const QFontMetrics& TGaugeCanvas::Metrics() const
+{
+    if (!FMetrics || !(FMetricsFont == Font)) {
+        FMetricsFont = Font;
+        FMetrics.emplace(Font);
+    }
+    return *FMetrics;
+}
+
 void TGaugeCanvas::SetBrushColor(TColor c)
 {
     FBrushColor = c;
@@ -194,7 +219,7 @@ void TGaugeCanvas::TextOut(int x, int y, const QString& text)
         return;
     QPainter& p = Painter();
     p.setFont(Font);
-    const QFontMetrics fm(Font);
+    const QFontMetrics& fm = Metrics();
     if (!FBrushClear)
         p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(FBrushColor));
     p.setPen(ToQColor(FontColor));
@@ -203,11 +228,11 @@ void TGaugeCanvas::TextOut(int x, int y, const QString& text)
 
 int TGaugeCanvas::TextWidth(const QString& text) const
 {
-    return QFontMetrics(Font).horizontalAdvance(text);
+    return Metrics().horizontalAdvance(text);
 }
 
 int TGaugeCanvas::TextHeight(const QString& text) const
 {
     (void)text;
-    return QFontMetrics(Font).height();
+    return Metrics().height();
 }

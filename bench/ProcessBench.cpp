@@ -1,0 +1,274 @@
+#include "bench/BenchSummary.h"
+#include "tests/platform/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// The real program against a bare Qt window, each started as a process of
+// its own: time from the start to the first frame shown, peak resident
+// memory, and wake-ups per second while idle (voluntary context switches of
+// all its threads). With DISPLAY set the programs show on that X server
+// (Xvfb), else on the offscreen platform. The program runs from a copy in a
+// folder of its own, with its settings below that folder.
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr auto kIdleWindow = std::chrono::seconds(10);
+constexpr auto kSettle = std::chrono::milliseconds(1500);
+constexpr auto kFrameTimeout = std::chrono::seconds(20);
+// Logged by the widgets' repaint manager when a window's content goes to
+// the screen.
+constexpr const char* kFlushLine = "Flushing QRegion";
+
+bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+class TChild {
+public:
+    // Starts `exe` in `dir`; with `logFrames`, its stderr is read for the
+    // first frame.
+    TChild(const fs::path& exe, const fs::path& dir, bool logFrames)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("QT_SCREEN_SCALE_FACTORS=", 0) == 0
+                || v.rfind("QT_LOGGING_RULES=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0)
+                continue;
+            env.push_back(v);
+        }
+        env.push_back(std::string("QT_QPA_PLATFORM=") + (HaveDisplay() ? "xcb" : "offscreen"));
+        env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+        if (logFrames)
+            env.push_back("QT_LOGGING_RULES=qt.widgets.painting.debug=true");
+        std::vector<char*> envp;
+        for (std::string& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string exeText = exe.string();
+        char* argv[] = {exeText.data(), nullptr};
+        const std::string dirText = dir.string();
+
+        int fds[2] = {-1, -1};
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        Started = TClock::now();
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(logFrames ? fds[1] : null, 2);
+            if (chdir(dirText.c_str()) != 0)
+                _exit(126);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        err_ = fds[0];
+    }
+    ~TChild()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (err_ >= 0)
+            close(err_);
+    }
+    TChild(const TChild&) = delete;
+    TChild& operator=(const TChild&) = delete;
+
+    pid_t Pid() const { return pid_; }
+    bool Running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+
+    // Milliseconds from the start to the first frame; negative on timeout.
+    double WaitForFirstFrame()
+    {
+        std::string text;
+        const auto deadline = TClock::now() + kFrameTimeout;
+        char buf[4096];
+        while (TClock::now() < deadline) {
+            pollfd p{err_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = read(err_, buf, sizeof buf);
+            if (n <= 0)
+                return -1;
+            const auto now = TClock::now();
+            text.append(buf, static_cast<std::size_t>(n));
+            if (text.find(kFlushLine) != std::string::npos) {
+                close(err_); // the child's further lines go nowhere
+                err_ = -1;
+                return std::chrono::duration<double, std::milli>(now - Started).count();
+            }
+        }
+        return -1;
+    }
+
+    // A field of /proc/<pid>/status, in its own units (kB for memory).
+    long Status(const std::string& field, pid_t task = 0) const
+    {
+        const std::string path = task ? "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(task) + "/status"
+                                      : "/proc/" + std::to_string(pid_) + "/status";
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(field + ":", 0) == 0)
+                return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        return -1;
+    }
+
+    // Voluntary context switches of all its threads.
+    long WakeUps() const
+    {
+        long sum = 0;
+        std::error_code ec;
+        for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec))
+            sum += std::max(0L, Status("voluntary_ctxt_switches", static_cast<pid_t>(std::stol(t.path().filename()))));
+        return sum;
+    }
+
+    TClock::time_point Started;
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+};
+
+// A folder with a copy of the executable, so that what it writes beside
+// itself lands there.
+struct TSandbox {
+    explicit TSandbox(const char* exe)
+    {
+        program = dir.Path() / fs::path(exe).filename();
+        fs::copy_file(exe, program);
+        fs::create_directories(dir.Path() / "config");
+    }
+    TTempFolder dir;
+    fs::path program;
+};
+
+void StartUp(benchmark::State& state, const char* exe)
+{
+    TSandbox box(exe);
+    double frameMs = 0, rssKb = 0;
+    for (auto _ : state) {
+        TChild child(box.program, box.dir.Path(), true);
+        const double ms = child.WaitForFirstFrame();
+        if (ms < 0) {
+            state.SkipWithError("no frame shown");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long hwm = child.Status("VmHWM");
+        state.SetIterationTime(ms / 1000);
+        frameMs += ms;
+        rssKb += static_cast<double>(hwm);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["first_frame_ms"] = frameMs / n;
+    state.counters["peak_rss_mb"] = rssKb / n / 1024;
+}
+
+void BM_StartUpBareWindow(benchmark::State& state) { StartUp(state, PIECECOUNT_BARE_WINDOW_EXE); }
+void BM_StartUpPieceCount(benchmark::State& state) { StartUp(state, PIECECOUNT_EXE); }
+BENCHMARK(BM_StartUpBareWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpPieceCount)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Clicks the Start/Stop button of the program's window on the X server;
+// true when the protocol says the run started.
+bool StartCounting(TChild& child, const fs::path& protocol)
+{
+    const std::string pid = std::to_string(child.Pid());
+    const std::string cmd = "w=$(xdotool search --sync --onlyvisible --pid " + pid
+                            + " 2>/dev/null | head -n1) && [ -n \"$w\" ] && xdotool windowfocus --sync \"$w\""
+                              " && sleep 0.3 && xdotool mousemove --window \"$w\" 189 192 click 1"
+                              " >/dev/null 2>&1";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (std::system(cmd.c_str()) != 0)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::ifstream in(protocol);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find("START") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void Idle(benchmark::State& state, const char* exe, bool running)
+{
+    if (running && !HaveDisplay()) {
+        state.SkipWithError("needs an X server (DISPLAY) to click Start; run under xvfb-run");
+        return;
+    }
+    TSandbox box(exe);
+    for (auto _ : state) {
+        TChild child(box.program, box.dir.Path(), false);
+        std::this_thread::sleep_for(kSettle);
+        if (!child.Running()) {
+            state.SkipWithError("the program ended");
+            return;
+        }
+        if (running) {
+            fs::path protocol = box.program;
+            protocol.replace_extension(".txt");
+            if (!StartCounting(child, protocol)) {
+                state.SkipWithError("could not start counting");
+                return;
+            }
+            std::this_thread::sleep_for(kSettle);
+        }
+        const long before = child.WakeUps();
+        const auto t0 = TClock::now();
+        std::this_thread::sleep_for(kIdleWindow);
+        const long after = child.WakeUps();
+        const double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        state.counters["wakeups_per_s"] = static_cast<double>(after - before) / seconds;
+        state.counters["threads"] = static_cast<double>(child.Status("Threads"));
+    }
+}
+
+void BM_IdleBareWindow(benchmark::State& state) { Idle(state, PIECECOUNT_BARE_WINDOW_EXE, false); }
+void BM_IdlePieceCountStopped(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, false); }
+void BM_IdlePieceCountRunning(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, true); }
+BENCHMARK(BM_IdleBareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdlePieceCountStopped)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdlePieceCountRunning)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+const TFigure kBareWakeUps{"BM_IdleBareWindow", "wakeups_per_s"};
+const bool rows =
+    AddSummaryRow({"idle, stopped: wake-ups per second", "1/s", {"BM_IdlePieceCountStopped", "wakeups_per_s"},
+                   kBareWakeUps, "bare Qt window, idle", TGoal::ValueAtMost, 0})
+    && AddSummaryRow({"idle, running, no pulses: wake-ups per second", "1/s",
+                      {"BM_IdlePieceCountRunning", "wakeups_per_s"}, kBareWakeUps,
+                      "bare Qt window (animation: 20/s)", TGoal::ValueAtMost, 21})
+    && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUpPieceCount", "first_frame_ms"},
+                      {"BM_StartUpBareWindow", "first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.5})
+    && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUpPieceCount", "peak_rss_mb"},
+                      {"BM_StartUpBareWindow", "peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.3});
+
+} // namespace

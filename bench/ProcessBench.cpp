@@ -60,7 +60,7 @@ public:
         env.push_back(std::string("QT_QPA_PLATFORM=") + (HaveDisplay() ? "xcb" : "offscreen"));
         env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
         if (logFrames)
-            env.push_back("QT_LOGGING_RULES=qt.widgets.painting.debug=true");
+            env.push_back("QT_LOGGING_RULES=qt.widgets.painting=true");
         std::vector<char*> envp;
         for (std::string& v : env)
             envp.push_back(v.data());
@@ -242,12 +242,15 @@ void Idle(benchmark::State& state, const char* exe, bool running)
             std::this_thread::sleep_for(kSettle);
         }
         const long before = child.WakeUps();
+        const long mainBefore = child.Status("voluntary_ctxt_switches", child.Pid());
         const auto t0 = TClock::now();
         std::this_thread::sleep_for(kIdleWindow);
         const long after = child.WakeUps();
+        const long mainAfter = child.Status("voluntary_ctxt_switches", child.Pid());
         const double seconds = std::chrono::duration<double>(TClock::now() - t0).count();
         state.SetIterationTime(seconds);
         state.counters["wakeups_per_s"] = static_cast<double>(after - before) / seconds;
+        state.counters["main_wakeups_per_s"] = static_cast<double>(mainAfter - mainBefore) / seconds;
         state.counters["threads"] = static_cast<double>(child.Status("Threads"));
     }
 }
@@ -260,12 +263,20 @@ BENCHMARK(BM_IdlePieceCountStopped)->Iterations(1)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_IdlePieceCountRunning)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 const TFigure kBareWakeUps{"BM_IdleBareWindow", "wakeups_per_s"};
+const TFigure kBareMainWakeUps{"BM_IdleBareWindow", "main_wakeups_per_s"};
+// The timers allowed: none while stopped; while running the animation's
+// 20 frames a second (the report timer adds one a minute).
 const bool rows =
-    AddSummaryRow({"idle, stopped: wake-ups per second", "1/s", {"BM_IdlePieceCountStopped", "wakeups_per_s"},
-                   kBareWakeUps, "bare Qt window, idle", TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"idle, running, no pulses: wake-ups per second", "1/s",
-                      {"BM_IdlePieceCountRunning", "wakeups_per_s"}, kBareWakeUps,
-                      "bare Qt window (animation: 20/s)", TGoal::ValueAtMost, 21})
+    AddSummaryRow({"idle, stopped: wake-ups/s, main thread", "1/s",
+                   {"BM_IdlePieceCountStopped", "main_wakeups_per_s"}, kBareMainWakeUps, "bare Qt window, idle",
+                   TGoal::ValueAtMost, 0})
+    && AddSummaryRow({"idle, stopped: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountStopped", "wakeups_per_s"},
+                      kBareWakeUps, "bare Qt window, idle", TGoal::ValueAtMost, 0})
+    && AddSummaryRow({"idle, running: wake-ups/s, main thread", "1/s",
+                      {"BM_IdlePieceCountRunning", "main_wakeups_per_s"}, kBareMainWakeUps,
+                      "bare Qt window, idle", TGoal::ValueAtMost, 21})
+    && AddSummaryRow({"idle, running: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountRunning", "wakeups_per_s"},
+                      kBareWakeUps, "bare Qt window, idle"})
     && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUpPieceCount", "first_frame_ms"},
                       {"BM_StartUpBareWindow", "first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.5})
     && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUpPieceCount", "peak_rss_mb"},

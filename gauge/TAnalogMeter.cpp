@@ -83,7 +83,17 @@ TColor TAnalogMeter::KnobColor() const
 
 QString TAnalogMeter::ValueText(float v) const
 {
-    return Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), GaugeDecimalSeparator()));
+    // The readout erased is the one drawn before: keep the last two.
+    const char separator = GaugeDecimalSeparator();
+    for (const TValueText& t : FValueTexts)
+        if (t.Valid && t.Value == v && t.Precision == ValuePrecision() && t.Digits == ValueDigits()
+            && t.Separator == separator)
+            return t.Text;
+    TValueText& t = FValueTexts[FNextValueText];
+    FNextValueText = 1 - FNextValueText;
+    t = {true, v, ValuePrecision(), ValueDigits(), separator,
+         Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), separator))};
+    return t.Text;
 }
 
 // ---- size -------------------------------------------------------------
@@ -271,10 +281,8 @@ void TAnalogMeter::ProbeValueFreeSteps()
 
 QRect TAnalogMeter::TextRect(int x, int y, const QString& text) const
 {
-    const QFontMetrics& fm = FFace.Metrics();
-    const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
-    const QRect ink = fm.boundingRect(text).translated(x, y + fm.ascent());
-    return (cell | ink).adjusted(-2, -2, 2, 2);
+    const QRect cell(x, y, FFace.TextWidth(text), FFace.TextHeight(text));
+    return (cell | FFace.TextInk(text).translated(x, y)).adjusted(-2, -2, 2, 2);
 }
 
 void TAnalogMeter::DrawFace()

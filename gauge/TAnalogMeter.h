@@ -149,6 +149,16 @@ private:
         bool MovesPen = false;
     };
     TValueFreeCache FValueFree;
+    struct TValueText {
+        bool Valid = false;
+        float Value = 0;
+        int Precision = 0;
+        int Digits = 0;
+        char Separator = '.';
+        QString Text;
+    };
+    mutable TValueText FValueTexts[2];
+    mutable int FNextValueText = 0;
     bool FSnapshotsEnabled = true;
     // What changed on the face since the last presentation.
     bool FPresentAll = true;

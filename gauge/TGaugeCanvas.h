@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QRect>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
@@ -68,6 +70,8 @@ public:
     void TextOut(int x, int y, const QString& text);
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
+    // The ink of the text placed at (0, 0) by its top-left corner.
+    QRect TextInk(const QString& text) const;
     // The font's metrics, made again only when the font has changed.
     const QFontMetrics& Metrics() const;
 
@@ -83,6 +87,13 @@ private:
     bool FBrushClear = false;
     int FX = 0;
     int FY = 0;
+    struct TMeasured {
+        int Width;
+        QRect Ink;
+    };
+    const TMeasured& Measure(const QString& text) const;
+
     mutable std::optional<QFontMetrics> FMetrics;
     mutable QFont FMetricsFont;
+    mutable QHash<QString, TMeasured> FMeasured; // in the font of FMetrics
 };

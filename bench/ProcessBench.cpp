@@ -47,7 +47,7 @@ class TChild {
 public:
     // Starts `exe` in `dir`; with `logFrames`, its stderr is read for the
     // first frame.
-    TChild(const fs::path& exe, const fs::path& dir, bool logFrames)
+    TChild(const fs::path& exe, const fs::path& dir, bool logFrames, const char* arg = nullptr)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -66,7 +66,8 @@ public:
             envp.push_back(v.data());
         envp.push_back(nullptr);
         std::string exeText = exe.string();
-        char* argv[] = {exeText.data(), nullptr};
+        std::string argText = arg ? arg : "";
+        char* argv[] = {exeText.data(), arg ? argText.data() : nullptr, nullptr};
         const std::string dirText = dir.string();
 
         int fds[2] = {-1, -1};
@@ -93,6 +94,8 @@ public:
             int status = 0;
             waitpid(pid_, &status, 0);
         }
+        if (drain_.joinable())
+            drain_.join();
         if (err_ >= 0)
             close(err_);
     }
@@ -118,8 +121,12 @@ public:
             const auto now = TClock::now();
             text.append(buf, static_cast<std::size_t>(n));
             if (text.find(kFlushLine) != std::string::npos) {
-                close(err_); // the child's further lines go nowhere
-                err_ = -1;
+                // The child goes on logging: keep reading, or it would block.
+                drain_ = std::thread([fd = err_] {
+                    char sink[4096];
+                    while (read(fd, sink, sizeof sink) > 0) {
+                    }
+                });
                 return std::chrono::duration<double, std::milli>(now - Started).count();
             }
         }
@@ -154,6 +161,7 @@ public:
 private:
     pid_t pid_ = -1;
     int err_ = -1;
+    std::thread drain_;
 };
 
 // A folder with a copy of the executable, so that what it writes beside
@@ -218,21 +226,22 @@ bool StartCounting(TChild& child, const fs::path& protocol)
     return false;
 }
 
-void Idle(benchmark::State& state, const char* exe, bool running)
+// running: click Start (the program) or animate (the bare window).
+void Idle(benchmark::State& state, const char* exe, bool running, bool clickStart)
 {
-    if (running && !HaveDisplay()) {
+    if (clickStart && !HaveDisplay()) {
         state.SkipWithError("needs an X server (DISPLAY) to click Start; run under xvfb-run");
         return;
     }
     TSandbox box(exe);
     for (auto _ : state) {
-        TChild child(box.program, box.dir.Path(), false);
+        TChild child(box.program, box.dir.Path(), false, running && !clickStart ? "--animate" : nullptr);
         std::this_thread::sleep_for(kSettle);
         if (!child.Running()) {
             state.SkipWithError("the program ended");
             return;
         }
-        if (running) {
+        if (clickStart) {
             fs::path protocol = box.program;
             protocol.replace_extension(".txt");
             if (!StartCounting(child, protocol)) {
@@ -255,28 +264,31 @@ void Idle(benchmark::State& state, const char* exe, bool running)
     }
 }
 
-void BM_IdleBareWindow(benchmark::State& state) { Idle(state, PIECECOUNT_BARE_WINDOW_EXE, false); }
-void BM_IdlePieceCountStopped(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, false); }
-void BM_IdlePieceCountRunning(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, true); }
+void BM_IdleBareWindow(benchmark::State& state) { Idle(state, PIECECOUNT_BARE_WINDOW_EXE, false, false); }
+void BM_IdleBareWindowAnimating(benchmark::State& state) { Idle(state, PIECECOUNT_BARE_WINDOW_EXE, true, false); }
+void BM_IdlePieceCountStopped(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, false, false); }
+void BM_IdlePieceCountRunning(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, true, true); }
 BENCHMARK(BM_IdleBareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleBareWindowAnimating)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdlePieceCountStopped)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdlePieceCountRunning)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-const TFigure kBareWakeUps{"BM_IdleBareWindow", "wakeups_per_s"};
-const TFigure kBareMainWakeUps{"BM_IdleBareWindow", "main_wakeups_per_s"};
 // The timers allowed: none while stopped; while running the animation's
-// 20 frames a second (the report timer adds one a minute).
+// 20 frames a second (the report timer adds one a minute), each frame
+// costing what a bare window repainting a strip every 50 ms pays.
 const bool rows =
     AddSummaryRow({"idle, stopped: wake-ups/s, main thread", "1/s",
-                   {"BM_IdlePieceCountStopped", "main_wakeups_per_s"}, kBareMainWakeUps, "bare Qt window, idle",
-                   TGoal::ValueAtMost, 0})
+                   {"BM_IdlePieceCountStopped", "main_wakeups_per_s"}, {"BM_IdleBareWindow", "main_wakeups_per_s"},
+                   "bare Qt window, idle", TGoal::ValueAtMost, 0})
     && AddSummaryRow({"idle, stopped: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountStopped", "wakeups_per_s"},
-                      kBareWakeUps, "bare Qt window, idle", TGoal::ValueAtMost, 0})
+                      {"BM_IdleBareWindow", "wakeups_per_s"}, "bare Qt window, idle", TGoal::ValueAtMost, 0})
     && AddSummaryRow({"idle, running: wake-ups/s, main thread", "1/s",
-                      {"BM_IdlePieceCountRunning", "main_wakeups_per_s"}, kBareMainWakeUps,
-                      "bare Qt window, idle", TGoal::ValueAtMost, 21})
+                      {"BM_IdlePieceCountRunning", "main_wakeups_per_s"},
+                      {"BM_IdleBareWindowAnimating", "main_wakeups_per_s"}, "bare window, strip every 50 ms",
+                      TGoal::RatioAtMost, 1.2})
     && AddSummaryRow({"idle, running: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountRunning", "wakeups_per_s"},
-                      kBareWakeUps, "bare Qt window, idle"})
+                      {"BM_IdleBareWindowAnimating", "wakeups_per_s"}, "bare window, strip every 50 ms",
+                      TGoal::RatioAtMost, 1.2})
     && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUpPieceCount", "first_frame_ms"},
                       {"BM_StartUpBareWindow", "first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.5})
     && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUpPieceCount", "peak_rss_mb"},

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -177,32 +178,59 @@ struct TSandbox {
     fs::path program;
 };
 
-void StartUp(benchmark::State& state, const char* exe)
+double Median(std::vector<double> v)
 {
-    TSandbox box(exe);
-    double frameMs = 0, rssKb = 0;
-    for (auto _ : state) {
-        TChild child(box.program, box.dir.Path(), true);
-        const double ms = child.WaitForFirstFrame();
-        if (ms < 0) {
-            state.SkipWithError("no frame shown");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const long hwm = child.Status("VmHWM");
-        state.SetIterationTime(ms / 1000);
-        frameMs += ms;
-        rssKb += static_cast<double>(hwm);
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["first_frame_ms"] = frameMs / n;
-    state.counters["peak_rss_mb"] = rssKb / n / 1024;
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_StartUpBareWindow(benchmark::State& state) { StartUp(state, PIECECOUNT_BARE_WINDOW_EXE); }
-void BM_StartUpPieceCount(benchmark::State& state) { StartUp(state, PIECECOUNT_EXE); }
-BENCHMARK(BM_StartUpBareWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUpPieceCount)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// One start: milliseconds to the first frame and the peak resident memory
+// (MB) soon after; false when no frame came.
+bool StartOnce(const TSandbox& box, double& frameMs, double& rssMb)
+{
+    TChild child(box.program, box.dir.Path(), true);
+    frameMs = child.WaitForFirstFrame();
+    if (frameMs < 0)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rssMb = static_cast<double>(child.Status("VmHWM")) / 1024;
+    return rssMb > 0;
+}
+
+// The program and the bare window started in turn, so that both meet the
+// same load of the machine; the medians of kStarts starts each.
+void BM_StartUp(benchmark::State& state)
+{
+    constexpr int kStarts = 7;
+    TSandbox program(PIECECOUNT_EXE), bare(PIECECOUNT_BARE_WINDOW_EXE);
+    for (auto _ : state) {
+        std::vector<double> pcMs, pcMb, bareMs, bareMb;
+        for (int i = 0; i < kStarts; ++i) {
+            double ms = 0, mb = 0;
+            if (!StartOnce(bare, ms, mb)) {
+                state.SkipWithError("the bare window showed no frame");
+                return;
+            }
+            bareMs.push_back(ms);
+            bareMb.push_back(mb);
+            if (!StartOnce(program, ms, mb)) {
+                state.SkipWithError("the program showed no frame");
+                return;
+            }
+            pcMs.push_back(ms);
+            pcMb.push_back(mb);
+        }
+        state.SetIterationTime(Median(pcMs) / 1000);
+        state.counters["first_frame_ms"] = Median(pcMs);
+        state.counters["peak_rss_mb"] = Median(pcMb);
+        state.counters["bare_first_frame_ms"] = Median(bareMs);
+        state.counters["bare_peak_rss_mb"] = Median(bareMb);
+    }
+}
+BENCHMARK(BM_StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Clicks the Start/Stop button of the program's window on the X server;
 // true when the protocol says the run started.
@@ -289,9 +317,9 @@ const bool rows =
     && AddSummaryRow({"idle, running: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountRunning", "wakeups_per_s"},
                       {"BM_IdleBareWindowAnimating", "wakeups_per_s"}, "bare window, strip every 50 ms",
                       TGoal::RatioAtMost, 1.2})
-    && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUpPieceCount", "first_frame_ms"},
-                      {"BM_StartUpBareWindow", "first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.5})
-    && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUpPieceCount", "peak_rss_mb"},
-                      {"BM_StartUpBareWindow", "peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.3});
+    && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUp", "first_frame_ms"},
+                      {"BM_StartUp", "bare_first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.5})
+    && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUp", "peak_rss_mb"},
+                      {"BM_StartUp", "bare_peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.3});
 
 } // namespace

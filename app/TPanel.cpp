@@ -18,10 +18,16 @@ void TPanel::SetCaption(const QString& s)
     update();
 }
 
-void TPanel::SetBevelInner(TBevelCut b) { inner_ = b; update(); }
-void TPanel::SetBevelOuter(TBevelCut b) { outer_ = b; update(); }
-void TPanel::SetBevelWidth(int w) { bevelWidth_ = w; update(); }
-void TPanel::SetColor(const QColor& c) { color_ = c; update(); }
+void TPanel::SetBevelInner(TBevelCut b) { inner_ = b; Invalidate(); }
+void TPanel::SetBevelOuter(TBevelCut b) { outer_ = b; Invalidate(); }
+void TPanel::SetBevelWidth(int w) { bevelWidth_ = w; Invalidate(); }
+void TPanel::SetColor(const QColor& c) { color_ = c; Invalidate(); }
+
+void TPanel::Invalidate()
+{
+    face_ = QPixmap();
+    update();
+}
 void TPanel::SetFontColor(const QColor& c) { fontColor_ = c; update(); }
 
 void TPanel::DrawBevel(QPainter& p, QRect& r, TBevelCut cut) const
@@ -45,11 +51,23 @@ void TPanel::DrawBevel(QPainter& p, QRect& r, TBevelCut cut) const
 
 void TPanel::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
     QRect r = rect();
-    p.fillRect(r, color_);
-    DrawBevel(p, r, outer_);
-    DrawBevel(p, r, inner_);
+    const qreal dpr = devicePixelRatioF();
+    if (face_.isNull() || face_.size() != r.size() * dpr || face_.devicePixelRatio() != dpr) {
+        face_ = QPixmap(r.size() * dpr);
+        face_.setDevicePixelRatio(dpr);
+        face_.fill(Qt::transparent);
+        QPainter f(&face_);
+        f.fillRect(r, color_);
+        DrawBevel(f, r, outer_);
+        DrawBevel(f, r, inner_);
+    } else {
+        for (TBevelCut cut : {outer_, inner_})
+            if (cut != bvNone)
+                r.adjust(bevelWidth_, bevelWidth_, -bevelWidth_, -bevelWidth_);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face_);
     if (!caption_.isEmpty()) {
         p.setPen(fontColor_);
         p.setFont(font());

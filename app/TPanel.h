@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QFrame>
 
 #include <cstdint>
@@ -29,6 +30,11 @@ protected:
 
 private:
     void DrawBevel(class QPainter& p, QRect& r, TBevelCut cut) const;
+    void Invalidate(); // the face behind the caption must be drawn again
+
+    // The face behind the caption (fill and bevels), drawn once for its size
+    // and device pixel ratio.
+    QPixmap face_;
 
     QString caption_;
     TBevelCut inner_ = bvNone;

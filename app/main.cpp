@@ -1,3 +1,4 @@
+#include "app/AfterFirstFrame.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
 #include "dialogs/TFormConfig.h"
@@ -8,6 +9,8 @@
 
 #include <QtGui/QIcon>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
     // On a Wayland desktop a window can neither stay on top nor place itself:
@@ -17,18 +20,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));
-    app.setWindowIcon(icon);
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
 
     // The main window first, then the about box and the configuration dialog,
-    // both hidden until shown.
+    // both hidden until shown. The window shows itself at once; the dialogs
+    // and the icon are made right after its first frame.
     TFormMain FormMain(TApplication::applicationFilePath());
-    Tfm_About fm_About(&FormMain);
-    TFormConfig FormConfig(&FormMain);
-    FormMain.SetDialogs(&FormConfig, &fm_About);
+    std::unique_ptr<Tfm_About> fm_About;
+    std::unique_ptr<TFormConfig> FormConfig;
+    AfterFirstFrame(&FormMain, [&] {
+        QIcon icon;
+        for (int size : {16, 32, 48, 64, 128, 256})
+            icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));
+        app.setWindowIcon(icon);
+        fm_About = std::make_unique<Tfm_About>(&FormMain);
+        FormConfig = std::make_unique<TFormConfig>(&FormMain);
+        FormMain.SetDialogs(FormConfig.get(), fm_About.get());
+    });
 
     FormMain.show();
     return app.exec();

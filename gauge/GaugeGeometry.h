@@ -28,6 +28,7 @@ struct TGaugeLayout {
     int CenterY = 0;
     int InnerA = 0;
     int InnerB = 0;
+    bool operator==(const TGaugeLayout&) const = default;
 };
 
 // The value range of the scale.
@@ -36,6 +37,7 @@ struct TGaugeScale {
     float Max = 100;
     std::int32_t AngularRange = 270;
     float StartAngle = 45;
+    bool operator==(const TGaugeScale&) const = default;
 };
 
 // Measures text in the font the gauge draws with; the widget answers with the

@@ -83,7 +83,17 @@ TColor TAnalogMeter::KnobColor() const
 
 QString TAnalogMeter::ValueText(float v) const
 {
-    return Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), GaugeDecimalSeparator()));
+    // The readout erased is the one drawn before: keep the last two.
+    const char separator = GaugeDecimalSeparator();
+    for (const TValueText& t : FValueTexts)
+        if (t.Valid && t.Value == v && t.Precision == ValuePrecision() && t.Digits == ValueDigits()
+            && t.Separator == separator)
+            return t.Text;
+    TValueText& t = FValueTexts[FNextValueText];
+    FNextValueText = 1 - FNextValueText;
+    t = {true, v, ValuePrecision(), ValueDigits(), separator,
+         Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), separator))};
+    return t.Text;
 }
 
 // ---- size -------------------------------------------------------------
@@ -136,6 +146,7 @@ template <class Steps> void TAnalogMeter::DrawLayer(Steps steps)
 
 void TAnalogMeter::DrawStaticLayer()
 {
+    FPresentAll = true;
     DrawLayer([this] {
         DrawFace();
         if (ShowZones())
@@ -146,13 +157,9 @@ void TAnalogMeter::DrawStaticLayer()
 void TAnalogMeter::DrawDynamicLayer()
 {
     DrawLayer([this] {
-        DrawScaleArc();
-        if (ShowTicks() && TickCount() > 1)
-            DrawTicks();
-        if (ShowTicksScale() && TickCount() > 1)
-            DrawTickLabels();
-        if (!Caption().empty())
-            DrawCaption();
+        bool sameInputs = false;
+        const bool replayed = DrawValueFreeSteps(sameInputs);
+        FTouched = QRect();
         if (ShowValue())
             EraseValueText();
         DrawNeedle();
@@ -160,7 +167,122 @@ void TAnalogMeter::DrawDynamicLayer()
             DrawValueText();
         if (ShowFrame())
             DrawFrame();
+        // A replay with the inputs of the layer before changes pixels only
+        // where the value steps drew then or now.
+        if (replayed && sameInputs && !ShowFrame())
+            FPresentRect |= FTouchedBefore | FTouched;
+        else
+            FPresentAll = true;
+        FTouchedBefore = FTouched;
     });
+}
+
+void TAnalogMeter::RunValueFreeSteps()
+{
+    DrawScaleArc();
+    if (ShowTicks() && TickCount() > 1)
+        DrawTicks();
+    if (ShowTicksScale() && TickCount() > 1)
+        DrawTickLabels();
+    if (!Caption().empty())
+        DrawCaption();
+}
+
+TAnalogMeter::TValueFreeInputs TAnalogMeter::ValueFreeInputs() const
+{
+    TValueFreeInputs in;
+    in.W = Width();
+    in.H = Height();
+    in.Dpr = FFace.Image().devicePixelRatio();
+    in.Layout = Layout();
+    in.Scale = Scale();
+    in.LogScale = LogScale();
+    in.Color = Color();
+    in.TickColor = TickColor();
+    in.FontColor = FFace.FontColor;
+    in.ShowZones = ShowZones();
+    in.ShowTicks = ShowTicks();
+    in.ShowTicksScale = ShowTicksScale();
+    in.TickValAbbr = TickValAbbr();
+    in.TickCount = TickCount();
+    in.TickPrecision = TickPrecision();
+    in.TickDigits = TickDigits();
+    in.Separator = ShowTicksScale() ? GaugeDecimalSeparator() : '.';
+    in.Caption = Caption();
+    in.CaptionPosition = CaptionPosition();
+    in.CaptionVertAdj = CaptionVertAdj();
+    in.CharHeight = CharHeight();
+    in.Font = FFace.Font;
+    return in;
+}
+
+bool TAnalogMeter::DrawValueFreeSteps(bool& sameInputs)
+{
+    TValueFreeCache& c = FValueFree;
+    TValueFreeInputs in = ValueFreeInputs();
+    sameInputs = c.Known && in == c.Inputs;
+    if (!sameInputs) {
+        c.Inputs = std::move(in);
+        c.Known = true;
+        c.Probed = false;
+        c.Snapshot.Clear();
+    }
+    const bool replayable = FSnapshotsEnabled && !Masked();
+    // Inputs seen twice in a row are likely to stay: try a snapshot.
+    if (replayable && sameInputs && !c.Probed)
+        ProbeValueFreeSteps();
+    if (!replayable || c.Snapshot.Empty()) {
+        RunValueFreeSteps();
+        return false;
+    }
+    FFace.End();
+    c.Snapshot.Apply(FFace.Image());
+    TGaugeCanvas::TState s = c.StateAfter;
+    if (!c.MovesPen) {
+        s.X = FFace.State().X;
+        s.Y = FFace.State().Y;
+    }
+    FFace.SetState(s);
+    return true;
+}
+
+void TAnalogMeter::ProbeValueFreeSteps()
+{
+    // Run the steps on an all-black and an all-white surface of the face's
+    // size, from the face's drawing state; the pen position starts off the
+    // surface, to see whether the steps move it.
+    constexpr int kNowhere = -0x40000000;
+    FValueFree.Probed = true;
+    FFace.End();
+    const TGaugeCanvas::TState before = FFace.State();
+    QImage face = std::move(FFace.Image());
+    auto run = [&](Qt::GlobalColor fill) {
+        QImage surface(face.size(), face.format());
+        surface.setDevicePixelRatio(face.devicePixelRatio());
+        surface.fill(fill);
+        FFace.Image() = std::move(surface);
+        TGaugeCanvas::TState s = before;
+        s.X = s.Y = kNowhere;
+        FFace.SetState(s);
+        RunValueFreeSteps();
+        FFace.End();
+        return std::move(FFace.Image());
+    };
+    const QImage onBlack = run(Qt::black);
+    const TGaugeCanvas::TState after = FFace.State();
+    const QImage onWhite = run(Qt::white);
+    if (FValueFree.Snapshot.Take(onBlack, onWhite)) {
+        FValueFree.StateAfter = after;
+        FValueFree.MovesPen = after.X != kNowhere || after.Y != kNowhere;
+    }
+    FFace.Image() = std::move(face);
+    FFace.SetState(before);
+}
+
+QRect TAnalogMeter::TextRect(int x, int y, const QString& text) const
+{
+    const QRect cell(x, y, FFace.TextWidth(text), FFace.TextHeight(text));
+    return (cell | FFace.TextInk(text).translated(x, y)).adjusted(-2, -2, 2, 2);
 }
 
 void TAnalogMeter::DrawFace()
@@ -310,6 +432,7 @@ void TAnalogMeter::EraseValueText()
     const TColor fontColor = FFace.FontColor;
     FFace.FontColor = Color();
     FFace.TextOut(o.X, o.Y, text);
+    Touch(TextRect(o.X, o.Y, text));
     FFace.FontColor = fontColor;
     if (Masked()) {
         FMask.SetBrushClear();
@@ -340,6 +463,10 @@ void TAnalogMeter::DrawNeedle()
         c.Ellipse(cx - r, cy - r, cx + r, cy + r);
     };
     draw(FFace, TickColor(), clBtnShadow, knob);
+    const int w = NeedleWidth() + 2;
+    Touch(QRect(QPoint(std::min(cx, tip.X), std::min(cy, tip.Y)), QPoint(std::max(cx, tip.X), std::max(cy, tip.Y)))
+              .adjusted(-w, -w, w, w));
+    Touch(QRect(QPoint(cx - r - 3, cy - r - 3), QPoint(cx + r + 4, cy + r + 3)));
     if (Masked()) {
         FMask.SetBrushColor(clWhite);
         draw(FMask, clWhite, clWhite, clWhite);
@@ -352,6 +479,7 @@ void TAnalogMeter::DrawValueText()
     const TGaugePoint o = ValueTextOrigin(Layout(), Height(), CharHeight(), FFace.TextWidth(text));
     FFace.SetBrushClear();
     FFace.TextOut(o.X, o.Y, text);
+    Touch(TextRect(o.X, o.Y, text));
     if (Masked()) {
         FMask.SetBrushClear();
         FMask.FontColor = clWhite;
@@ -412,11 +540,17 @@ void TAnalogMeter::Paint()
     // The finished image is made at once and shown at once; without a window
     // on the screen the next show presents it.
     Compose();
-    if (isVisible())
-        repaint();
+    if (isVisible()) {
+        if (FPresentAll)
+            repaint();
+        else if (!FPresentRect.isEmpty())
+            repaint(FPresentRect);
+    }
+    FPresentAll = false;
+    FPresentRect = QRect();
 }
 
-void TAnalogMeter::paintEvent(QPaintEvent*)
+void TAnalogMeter::paintEvent(QPaintEvent* e)
 {
     if (FFace.IsEmpty())
         return;
@@ -428,8 +562,11 @@ void TAnalogMeter::paintEvent(QPaintEvent*)
     }
     if (!FComposed)
         Compose();
+    const QImage& image = PresentedImage();
+    const QRect r = e->rect();
+    const qreal dpr = image.devicePixelRatio();
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), PresentedImage());
+    p.drawImage(QPointF(r.topLeft()), image, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
 }
 
 // ---- mouse --------------------------------------------------------------

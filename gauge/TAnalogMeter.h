@@ -2,6 +2,7 @@
 
 #include "gauge/TAnalogMeterModel.h"
 #include "gauge/TGaugeCanvas.h"
+#include "gauge/TLayerSnapshot.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QImage>
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // The analog gauge control: an elliptic dial with zone ring, ticks, labels,
 // caption, needle, knob and readout, drawn off-screen in a static and a
@@ -58,6 +60,12 @@ public:
     // The six mask operations that combine the picture with the face.
     void Compose();
 
+    // The steps of the dynamic layer that do not depend on the value (scale
+    // arc, ticks, labels, caption) are replayed from a snapshot while their
+    // inputs stay the same, when that gives exactly the pixels drawing them
+    // would. Off: every step is drawn every time (for comparison in tests).
+    void SetSnapshotsEnabled(bool on) { FSnapshotsEnabled = on; }
+
 protected:
     void DrawStaticLayer() override;
     void DrawDynamicLayer() override;
@@ -90,11 +98,72 @@ private:
     void DrawValueText();
     void DrawFrame();
 
+    // Everything the value-free steps read.
+    struct TValueFreeInputs {
+        int W = 0;
+        int H = 0;
+        qreal Dpr = 0;
+        TGaugeLayout Layout;
+        TGaugeScale Scale;
+        bool LogScale = false;
+        TColor Color = 0;
+        TColor TickColor = 0;
+        TColor FontColor = 0;
+        bool ShowZones = false;
+        bool ShowTicks = false;
+        bool ShowTicksScale = false;
+        bool TickValAbbr = false;
+        int TickCount = 0;
+        int TickPrecision = 0;
+        int TickDigits = 0;
+        char Separator = '.';
+        std::string Caption;
+        TCaptionPos CaptionPosition{};
+        int CaptionVertAdj = 0;
+        int CharHeight = 0;
+        QFont Font;
+        bool operator==(const TValueFreeInputs&) const = default;
+    };
+    TValueFreeInputs ValueFreeInputs() const;
+    void RunValueFreeSteps();
+    // Draws the value-free steps, or replays them; true when replayed.
+    bool DrawValueFreeSteps(bool& sameInputs);
+    void ProbeValueFreeSteps();
+    // Notes a rectangle that a value step draws in.
+    void Touch(const QRect& r) { FTouched |= r; }
+    QRect TextRect(int x, int y, const QString& text) const;
+
     TGaugeCanvas FFace;
     TGaugeCanvas FMask;
     TGaugeCanvas FInvMask;
     TGaugeCanvas FCompose;
     QImage FBackGround;
     bool FComposed = false; // the presented image is up to date with the layers
+
+    struct TValueFreeCache {
+        bool Known = false;  // Inputs hold the inputs of the last draw
+        bool Probed = false; // a snapshot was tried for these inputs
+        TValueFreeInputs Inputs;
+        TLayerSnapshot Snapshot;
+        TGaugeCanvas::TState StateAfter;
+        bool MovesPen = false;
+    };
+    TValueFreeCache FValueFree;
+    struct TValueText {
+        bool Valid = false;
+        float Value = 0;
+        int Precision = 0;
+        int Digits = 0;
+        char Separator = '.';
+        QString Text;
+    };
+    mutable TValueText FValueTexts[2];
+    mutable int FNextValueText = 0;
+    bool FSnapshotsEnabled = true;
+    // What changed on the face since the last presentation.
+    bool FPresentAll = true;
+    QRect FPresentRect;
+    QRect FTouched;       // drawn by the value steps of this dynamic layer
+    QRect FTouchedBefore; // ... and of the one before
     std::int32_t FTag = 0;
 };

@@ -57,6 +57,48 @@ void TGaugeCanvas::Resize(int w, int h, qreal devicePixelRatio)
     FImage.fill(Qt::white);
 }
 
+TGaugeCanvas::TState TGaugeCanvas::State() const
+{
+    return {PenColor, PenWidth, FontColor, FBrushColor, FBrushClear, FX, FY};
+}
+
+void TGaugeCanvas::SetState(const TState& s)
+{
+    PenColor = s.PenColor;
+    PenWidth = s.PenWidth;
+    FontColor = s.FontColor;
+    FBrushColor = s.BrushColor;
+    FBrushClear = s.BrushClear;
+    FX = s.X;
+    FY = s.Y;
+}
+
+const QFontMetrics& TGaugeCanvas::Metrics() const
+{
+    if (!FMetrics || !(FMetricsFont == Font)) {
+        FMetricsFont = Font;
+        FMetrics.emplace(Font);
+        FMeasured.clear();
+    }
+    return *FMetrics;
+}
+
+const TGaugeCanvas::TMeasured& TGaugeCanvas::Measure(const QString& text) const
+{
+    const QFontMetrics& fm = Metrics();
+    auto it = FMeasured.constFind(text);
+    if (it != FMeasured.constEnd())
+        return *it;
+    if (FMeasured.size() >= 256)
+        FMeasured.clear(); // texts of values come and go; labels are measured again at once
+    return *FMeasured.insert(text, {fm.horizontalAdvance(text), fm.boundingRect(text).translated(0, fm.ascent())});
+}
+
+QRect TGaugeCanvas::TextInk(const QString& text) const
+{
+    return Measure(text).Ink;
+}
+
 void TGaugeCanvas::SetBrushColor(TColor c)
 {
     FBrushColor = c;
@@ -194,20 +236,20 @@ void TGaugeCanvas::TextOut(int x, int y, const QString& text)
         return;
     QPainter& p = Painter();
     p.setFont(Font);
-    const QFontMetrics fm(Font);
+    const QFontMetrics& fm = Metrics();
     if (!FBrushClear)
-        p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(FBrushColor));
+        p.fillRect(QRect(x, y, Measure(text).Width, fm.height()), ToQColor(FBrushColor));
     p.setPen(ToQColor(FontColor));
     p.drawText(QPointF(x, y + fm.ascent()), text);
 }
 
 int TGaugeCanvas::TextWidth(const QString& text) const
 {
-    return QFontMetrics(Font).horizontalAdvance(text);
+    return Measure(text).Width;
 }
 
 int TGaugeCanvas::TextHeight(const QString& text) const
 {
     (void)text;
-    return QFontMetrics(Font).height();
+    return Metrics().height();
 }

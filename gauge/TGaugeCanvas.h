@@ -2,11 +2,15 @@
 
 #include "platform/Types.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QRect>
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <memory>
+#include <optional>
 
 // An off-screen drawing surface with a persistent drawing state (pen, brush,
 // font colour), drawing with the semantics of the classic Windows canvas:
@@ -38,6 +42,19 @@ public:
     void SetBrushColor(TColor c); // makes the brush solid
     void SetBrushClear();         // clear brush; its colour becomes white
 
+    // The whole drawing state, pen position included.
+    struct TState {
+        TColor PenColor = clBlack;
+        int PenWidth = 1;
+        TColor FontColor = clWindowText;
+        TColor BrushColor = clWhite;
+        bool BrushClear = false;
+        int X = 0;
+        int Y = 0;
+    };
+    TState State() const;
+    void SetState(const TState& s);
+
     // Keeps one painter open across many steps; End() flushes it.
     void Begin();
     void End();
@@ -53,6 +70,10 @@ public:
     void TextOut(int x, int y, const QString& text);
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
+    // The ink of the text placed at (0, 0) by its top-left corner.
+    QRect TextInk(const QString& text) const;
+    // The font's metrics, made again only when the font has changed.
+    const QFontMetrics& Metrics() const;
 
 private:
     QPainter& Painter();
@@ -66,4 +87,13 @@ private:
     bool FBrushClear = false;
     int FX = 0;
     int FY = 0;
+    struct TMeasured {
+        int Width;
+        QRect Ink;
+    };
+    const TMeasured& Measure(const QString& text) const;
+
+    mutable std::optional<QFontMetrics> FMetrics;
+    mutable QFont FMetricsFont;
+    mutable QHash<QString, TMeasured> FMeasured; // in the font of FMetrics
 };

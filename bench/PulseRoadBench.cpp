@@ -4,13 +4,9 @@
 #include "bench/BenchSummary.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
-#include "platform/FakeRegionalFormats.h"
 #include "platform/FakeSerialDevice.h"
-#include "platform/FakeShell.h"
-#include "platform/FakeSoundPlayer.h"
-#include "platform/MemorySettingsStore.h"
 #include "platform/TickSource.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/app/FakePlatform.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -136,19 +132,13 @@ private:
 
 // The main window on fakes: settings in memory, the protocol file in a
 // folder of its own, no sound, no shell; a fake COM1 chosen as the input.
-class TRoadRig {
+class TRoadRig : public TFakePlatform {
 public:
     TRoadRig()
     {
         line = ports.Add("COM1");
         SetTicks(&ticks);
-        SetSounds(&sounds);
-        SetShell(&shell);
-        SetClock(&clock);
-        SetRegionalFormats(&formats);
-        SetSerialPorts(&ports);
-        form = std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
-                                           [this] { return std::make_unique<TMemorySettingsStore>(settings); });
+        form = MakeForm();
         for (QAction* a : form->HardwareMenu->actions())
             if (auto* item = dynamic_cast<TMenuItem*>(a); item && item->Tag() == 1)
                 form->mCOM1Click(item);
@@ -161,21 +151,9 @@ public:
     {
         form.reset();
         SetTicks(nullptr);
-        SetSounds(nullptr);
-        SetShell(nullptr);
-        SetClock(nullptr);
-        SetRegionalFormats(nullptr);
-        SetSerialPorts(nullptr);
     }
 
-    TTempFolder dir;
     TSteppingTicks ticks;
-    FakeSoundPlayer sounds;
-    FakeShell shell;
-    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
-    FakeRegionalFormats formats;
-    TMemorySettings settings;
-    TFakeSerialPorts ports;
     std::shared_ptr<TFakeSerialLine> line;
     std::unique_ptr<TFormMain> form;
 };

@@ -1,4 +1,5 @@
 #include "app/AfterFirstFrame.h"
+#include "tests/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,6 @@
 #include <QtWidgets/QWidget>
 
 namespace {
-
-// Runs the user-interface thread's events until `done` holds; the deadline
-// only guards against a hang.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 TEST(AfterFirstFrame, RunsOnceAfterTheWindowHasPainted)
 {

@@ -1,53 +1,31 @@
 #pragma once
 
 #include "app/TFormMain.h"
-#include "platform/FakeRegionalFormats.h"
-#include "platform/FakeSerialDevice.h"
-#include "platform/FakeShell.h"
-#include "platform/FakeSoundPlayer.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/SerialDevice.h"
 #include "platform/TickSource.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/EventLoop.h"
+#include "tests/app/FakePlatform.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// A main window on fakes: its protocol file in a folder of its own, settings
-// in memory, no real serial port, sound, shell, clock or tick count.
-
-class FormMainTest : public ::testing::Test {
+// A main window on fakes (see TFakePlatform) with a tick count that moves only
+// when the test says so.
+class FormMainTest : public ::testing::Test, protected TFakePlatform {
 protected:
-    void SetUp() override
-    {
-        SetTicks(&ticks);
-        SetSounds(&sounds);
-        SetShell(&shell);
-        SetClock(&clock);
-        SetRegionalFormats(&formats);
-        SetSerialPorts(&ports);
-    }
+    void SetUp() override { SetTicks(&ticks); }
     void TearDown() override
     {
         form.reset();
         SetTicks(nullptr);
-        SetSounds(nullptr);
-        SetShell(nullptr);
-        SetClock(nullptr);
-        SetRegionalFormats(nullptr);
-        SetSerialPorts(nullptr);
     }
 
     TFormMain& Make()
     {
         form.reset();
-        form = std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
-                                           [this] { return std::make_unique<TMemorySettingsStore>(settings); });
+        form = MakeForm();
         return *form;
     }
 
@@ -71,32 +49,12 @@ protected:
         }
     }
 
-    // Runs the user-interface thread's events until `done` holds; the
-    // deadline is only a safety net against a hang.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(10000);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        return true;
-    }
-
     const TMemorySettings::TValue& Stored(const std::string& name)
     {
         return settings.Keys.at("\\Software\\count").at(name);
     }
 
-    TTempFolder dir;
     FakeTickSource ticks{100000};
-    FakeSoundPlayer sounds;
-    FakeShell shell;
-    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
-    FakeRegionalFormats formats;
-    TMemorySettings settings;
-    TFakeSerialPorts ports;
     std::unique_ptr<TFormMain> form;
 };
 

@@ -2,27 +2,10 @@
 
 #include "comms/TComPort.h"
 #include "platform/FakeSerialDevice.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QEventLoop>
+#include "tests/EventLoop.h"
 
 #include <functional>
 #include <memory>
-
-// Runs the user-interface thread's events until `done` holds. Every
-// hand-over of the watcher is an event that wakes the loop; the deadline is
-// only a safety net against a hang.
-inline bool PumpUntil(const std::function<bool()>& done, int safetyMs = 10000)
-{
-    QDeadlineTimer deadline(safetyMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 // A port on a fake COM1 with the main window's settings.
 struct TComPortFixture {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/TFormMain.h"
+#include "platform/FakeRegionalFormats.h"
+#include "platform/FakeSerialDevice.h"
+#include "platform/FakeShell.h"
+#include "platform/FakeSoundPlayer.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/SerialDevice.h"
+#include "tests/platform/TempFolder.h"
+
+#include <memory>
+
+// Fakes in place of everything outside the main window but the tick count:
+// sound, shell, clock, regional formats, serial ports and the settings store
+// (in memory); its protocol file goes to a folder of its own. Installed while
+// the object lives.
+class TFakePlatform {
+public:
+    TFakePlatform()
+    {
+        SetSounds(&sounds);
+        SetShell(&shell);
+        SetClock(&clock);
+        SetRegionalFormats(&formats);
+        SetSerialPorts(&ports);
+    }
+    ~TFakePlatform()
+    {
+        SetSounds(nullptr);
+        SetShell(nullptr);
+        SetClock(nullptr);
+        SetRegionalFormats(nullptr);
+        SetSerialPorts(nullptr);
+    }
+    TFakePlatform(const TFakePlatform&) = delete;
+    TFakePlatform& operator=(const TFakePlatform&) = delete;
+
+    // A main window of a program "count" in dir, with its settings in settings.
+    std::unique_ptr<TFormMain> MakeForm()
+    {
+        return std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
+                                           [this] { return std::make_unique<TMemorySettingsStore>(settings); });
+    }
+
+    TTempFolder dir;
+    FakeSoundPlayer sounds;
+    FakeShell shell;
+    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
+    FakeRegionalFormats formats;
+    TMemorySettings settings;
+    TFakeSerialPorts ports;
+};

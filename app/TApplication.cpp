@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QMessageBox>
 
+#include <stdexcept>
+
 std::function<void(const QString& text)> TApplication::ErrorDisplay;
 
 TApplication::TApplication(int& argc, char** argv)
@@ -16,14 +18,26 @@ QString TApplication::Title()
     return QStringLiteral("PieceCount");
 }
 
+namespace {
+// Shows the exception being handled; called from inside a catch block.
+void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        TApplication::ShowException(e);
+    } catch (...) {
+        TApplication::ShowException(std::runtime_error("Unexpected error"));
+    }
+}
+} // namespace
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        ShowException(e);
     } catch (...) {
-        ShowException(std::runtime_error("Unexpected error"));
+        ShowCurrentException();
     }
     return false;
 }
@@ -32,10 +46,8 @@ void TApplication::Guarded(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& e) {
-        ShowException(e);
     } catch (...) {
-        ShowException(std::runtime_error("Unexpected error"));
+        ShowCurrentException();
     }
 }
 

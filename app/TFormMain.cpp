@@ -4,7 +4,6 @@
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
 #include "comms/ComPortProbe.h"
-#include "comms/QtHandOverChannel.h"
 #include "comms/TComPort.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
@@ -201,8 +200,7 @@ void TFormMain::WriteSettings()
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
-    if (SaveTimer)
-        SaveTimer->stop();
+    SaveTimer->stop();
 }
 
 void TFormMain::CountChanged()
@@ -322,8 +320,6 @@ void TFormMain::CreateComponents()
     TransparentWnd1->SetPercent(50);
     TransparentWnd1->SetAutoOpaque(true);
 
-    // The port's watcher hands its events over through this window's event loop.
-    InstallQtHandOverChannel();
     ComPort = std::make_unique<TComPort>(&SerialPorts());
     ComPort->SetBaudRate(br9600);
     ComPort->SetBaudRateUser(28800);

@@ -1,6 +1,7 @@
 #include "app/AfterFirstFrame.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
+#include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    // The serial port's watcher hands its events over through the event loop.
+    InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
 
     // The main window first, then the about box and the configuration dialog,

@@ -1,6 +1,8 @@
 #include "bench/BenchScreens.h"
 #include "bench/BenchSummary.h"
 
+#include "comms/QtHandOverChannel.h"
+
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
@@ -120,6 +122,7 @@ int main(int argc, char** argv)
 {
     UseBenchScreens();
     QApplication app(argc, argv);
+    InstallQtHandOverChannel();
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

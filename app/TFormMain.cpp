@@ -349,6 +349,12 @@ std::function<void()> TFormMain::Guard(void (TFormMain::*handler)())
     return [this, handler] { TApplication::Guarded([this, handler] { (this->*handler)(); }); };
 }
 
+void TFormMain::ConnectItem(TMenuItem* item, void (TFormMain::*handler)(TMenuItem*))
+{
+    connect(item, &QAction::triggered, this,
+            [this, item, handler] { TApplication::Guarded([this, item, handler] { (this->*handler)(item); }); });
+}
+
 TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys,
                                     void (TFormMain::*handler)())
 {
@@ -387,7 +393,7 @@ void TFormMain::CreateMenus()
     mNoHard->setCheckable(true);
     mNoHard->setChecked(true);
     mNoHard->setActionGroup(portGroup_);
-    connect(mNoHard, &QAction::triggered, this, [this] { TApplication::Guarded([this] { mCOM1Click(mNoHard); }); });
+    ConnectItem(mNoHard, &TFormMain::mCOM1Click);
     N1 = new TMenuItem(HardwareMenu);
     N1->setSeparator(true);
     HardwareMenu->addAction(N1);
@@ -399,7 +405,7 @@ void TFormMain::CreateMenus()
         item->setCheckable(true);
         item->setEnabled(false);
         item->setActionGroup(edgeGroup);
-        connect(item, &QAction::triggered, this, [this, item] { TApplication::Guarded([this, item] { mALG_Click(item); }); });
+        ConnectItem(item, &TFormMain::mALG_Click);
     }
 
     auto* helpMenu = new QMenu(PopupMenu1);
@@ -740,7 +746,7 @@ void TFormMain::ProbeComPorts()
         item->setCheckable(true);
         item->setActionGroup(portGroup_);
         item->setEnabled((found.Found >> (k - 1)) & 1u);
-        connect(item, &QAction::triggered, this, [this, item] { TApplication::Guarded([this, item] { mCOM1Click(item); }); });
+        ConnectItem(item, &TFormMain::mCOM1Click);
         HardwareMenu->insertAction(before, item);
         before = item;
     }

@@ -174,6 +174,8 @@ protected:
 private:
     // A handler wrapped so that what it throws reaches the default error display.
     std::function<void()> Guard(void (TFormMain::*handler)());
+    // Connects a menu item to a handler that is told which item was clicked.
+    void ConnectItem(TMenuItem* item, void (TFormMain::*handler)(TMenuItem*));
     void CreateComponents();
     void CreateMenus();
     TMenuItem* AddHiddenItem(const QString& caption, const QList<QKeySequence>& keys, void (TFormMain::*handler)());

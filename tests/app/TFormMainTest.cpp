@@ -7,12 +7,6 @@
 #include "dialogs/Tfm_About.h"
 #include "app/TPanel.h"
 #include "gauge/TAnalogMeter.h"
-#include "platform/FakeRegionalFormats.h"
-#include "platform/FakeShell.h"
-#include "platform/FakeSoundPlayer.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/TickSource.h"
-#include "tests/platform/TempFolder.h"
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
 
@@ -24,8 +18,6 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace {
 

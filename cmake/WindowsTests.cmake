@@ -1,11 +1,16 @@
-# Builds the Windows build of the Qt-free parts (windows/) as a cross build
-# inside this build, in <build>/windows, and lists its tests, which run under
-# Wine, among this build's tests ("win." prefix, label "windows").
+# Cross-builds the whole program for 64-bit Windows inside this build, in
+# <build>/windows, against the Qt for Windows of scripts/build-qt-windows, and
+# lists its tests, which run under Wine, among this build's tests ("win."
+# prefix, label "windows"): the test folders as on Linux, the Win32 backends
+# against Wine's system calls, a run of the deployed program on Xvfb and a
+# serial port mapped to a pseudo-terminal.
 #
-# PIECECOUNT_WINDOWS_TESTS: AUTO (the default) builds them when mingw-w64 and
-# Wine are installed, ON insists on them, OFF leaves them out.
+# PIECECOUNT_WINDOWS_TESTS: AUTO (the default) builds them when mingw-w64,
+# Wine and Qt for Windows are there, ON insists on them, OFF leaves them out.
+# PIECECOUNT_WINDOWS_QT is the Qt for Windows; by default the cache folder of
+# scripts/build-qt-windows.
 set(PIECECOUNT_WINDOWS_TESTS AUTO CACHE STRING
-    "Cross-build the Qt-free parts for Windows and run their tests under Wine (AUTO, ON, OFF)")
+    "Cross-build the program for Windows and run its tests under Wine (AUTO, ON, OFF)")
 set_property(CACHE PIECECOUNT_WINDOWS_TESTS PROPERTY STRINGS AUTO ON OFF)
 
 # A Windows build is the real thing; the cross build is for other hosts.
@@ -13,11 +18,25 @@ if(PIECECOUNT_WINDOWS_TESTS STREQUAL "OFF" OR WIN32)
   return()
 endif()
 
+if(NOT PIECECOUNT_WINDOWS_QT)
+  execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/build-qt-windows" --print-prefix
+    OUTPUT_VARIABLE _pc_qt OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _pc_rc ERROR_QUIET)
+  if(_pc_rc EQUAL 0)
+    set(PIECECOUNT_WINDOWS_QT "${_pc_qt}")
+  endif()
+endif()
+set(PIECECOUNT_WINDOWS_QT "${PIECECOUNT_WINDOWS_QT}" CACHE PATH "Qt for Windows (scripts/build-qt-windows)")
+
 find_program(PC_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(PC_WINE64_PROGRAM NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(PC_WINE64_PROGRAM NAMES wine64)
+set(_pc_why "")
 if(NOT PC_MINGW_CXX OR NOT PC_WINE64_PROGRAM)
   set(_pc_why "needs x86_64-w64-mingw32-g++-posix (Debian package mingw-w64) and wine64 (package wine64)")
+elseif(NOT EXISTS "${PIECECOUNT_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake")
+  set(_pc_why "needs Qt for Windows in PIECECOUNT_WINDOWS_QT (\"${PIECECOUNT_WINDOWS_QT}\"): run scripts/build-qt-windows")
+endif()
+if(_pc_why)
   if(PIECECOUNT_WINDOWS_TESTS STREQUAL "AUTO")
     message(STATUS "Windows tests left out: ${_pc_why}")
     return()
@@ -27,13 +46,21 @@ endif()
 
 include(ExternalProject)
 set(_pc_windows_build "${CMAKE_BINARY_DIR}/windows")
+set(_pc_launcher "")
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(_pc_launcher "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}")
+endif()
 ExternalProject_Add(pc_windows
-  SOURCE_DIR "${PROJECT_SOURCE_DIR}/windows"
+  SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${_pc_windows_build}"
   PREFIX "${CMAKE_BINARY_DIR}/windows-ep"
   CMAKE_ARGS
     "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/windows/cmake/mingw-w64-toolchain.cmake"
+    "-DPIECECOUNT_WINDOWS_QT=${PIECECOUNT_WINDOWS_QT}"
     "-DCMAKE_BUILD_TYPE=Release"
+    "-DPIECECOUNT_BUILD_TESTS=ON"
+    "-DPIECECOUNT_SOUND=OFF"
+    ${_pc_launcher}
   BUILD_ALWAYS TRUE
   INSTALL_COMMAND ""
   USES_TERMINAL_CONFIGURE TRUE

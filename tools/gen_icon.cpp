@@ -1,12 +1,14 @@
 // Draws the program's icon: a gauge with red, green and yellow zones and its
 // needle in the green, over a small counter panel, on a navy tile.
 // 32 × 32 in the 16 colours, and smoothed full-colour copies of 16, 48, 64,
-// 128 and 256 pixels. Writes <out>/icons/piececount-<size>.png.
+// 128 and 256 pixels. Writes <out>/icons/piececount-<size>.png, and all of them
+// in one Windows icon, <out>/icons/piececount.ico, for the Windows executable.
 //
 //   gen_icon [resources-folder]
 
 #include "tools/PictureTools.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -69,6 +71,40 @@ QImage Icon(int size, bool smooth)
     return img;
 }
 
+// A Windows icon file holding the given PNG files, smallest first; each image
+// is stored as its PNG, which the icon format allows.
+void WriteIco(const QList<QString>& pngs, const QString& path)
+{
+    QList<QByteArray> images;
+    for (const QString& png : pngs) {
+        QFile f(png);
+        if (!f.open(QIODevice::ReadOnly))
+            Fail(QStringLiteral("cannot read ") + png);
+        images.push_back(f.readAll());
+    }
+    QByteArray b;
+    Put16(b, 0); // reserved
+    Put16(b, 1); // an icon
+    Put16(b, static_cast<std::uint32_t>(images.size()));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+    for (const QByteArray& png : images) {
+        const QImage img = QImage::fromData(png, "PNG");
+        // Width and height 256 are written as 0.
+        b.append(static_cast<char>(img.width() & 0xFF));
+        b.append(static_cast<char>(img.height() & 0xFF));
+        b.append(static_cast<char>(img.format() == QImage::Format_Indexed8 && img.colorCount() <= 16 ? 16 : 0));
+        b.append('\0');
+        Put16(b, 1);  // planes
+        Put16(b, 32); // bits per pixel
+        Put32(b, static_cast<std::uint32_t>(png.size()));
+        Put32(b, offset);
+        offset += static_cast<std::uint32_t>(png.size());
+    }
+    for (const QByteArray& png : images)
+        b.append(png);
+    WriteFile(path, b);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,5 +123,9 @@ int main(int argc, char** argv)
     WritePng(indexed, dir + QStringLiteral("32.png"));
     for (int size : {16, 48, 64, 128, 256})
         WritePng(Icon(size, true), dir + QString::number(size) + QStringLiteral(".png"));
+    QList<QString> pngs;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        pngs.push_back(dir + QString::number(size) + QStringLiteral(".png"));
+    WriteIco(pngs, OutDir(argc, argv) + QStringLiteral("/icons/piececount.ico"));
     return 0;
 }

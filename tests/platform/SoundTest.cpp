@@ -1,5 +1,7 @@
 #include "platform/FakeSoundPlayer.h"
+#ifndef PIECECOUNT_SILENT
 #include "platform/QtSoundPlayer.h"
+#endif
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -66,6 +68,8 @@ TEST(SoundClips, CarriedClipsAreMonoPcmWavesOfTheirFormats)
     }
 }
 
+// A silent build (the Windows cross build) has no Qt Multimedia player.
+#ifndef PIECECOUNT_SILENT
 TEST(QtSoundPlayer, NamesMatchTheClipsWithoutRegardToCase)
 {
     EXPECT_EQ(QtSoundPlayer::ResourceFor("start"), QStringLiteral(":/sounds/START.wav"));
@@ -113,6 +117,8 @@ TEST(QtSoundPlayer, ReadsOnlyWellFormedPcmWaves)
     for (const QByteArray& b : bad)
         EXPECT_FALSE(QtSoundPlayer::ParseWave(b, format, samples)) << b.size();
 }
+
+#endif
 
 TEST(Sounds, AFakeTakesThePlaceOfTheSystemsPlayer)
 {

@@ -7,6 +7,9 @@
 #include <windows.h>
 #undef SetPort // the printer API's macro would rename TComPort::SetPort
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -51,6 +54,66 @@ TEST(SerialPortsWin32, TheComponentRaisesEComHandleForAMissingPort)
         EXPECT_EQ(std::string(e.what()), "Unable to open com port: " + ErrorCodeText(ERROR_FILE_NOT_FOUND));
     }
     EXPECT_FALSE(com.Connected());
+}
+
+// A port that the harness (serial-over-pty) maps to a pseudo-terminal through
+// Wine's port table, named by PIECECOUNT_TEST_COM_PORT; skipped elsewhere. The
+// harness then reads the pseudo-terminal's settings: 19200 baud, 7 data bits,
+// even parity, two stop bits.
+TEST(SerialPortsWin32, AMappedPortOpensTakesItsLineSettingsAndCloses)
+{
+    const char* mapped = std::getenv("PIECECOUNT_TEST_COM_PORT");
+    if (!mapped)
+        GTEST_SKIP() << "no port mapped for this test";
+    const std::string port = mapped;
+
+    // The component, with its own settings and its watcher thread.
+    TComPort com;
+    com.SetPort(static_cast<std::uint8_t>(std::stoi(port.substr(3))));
+    try {
+        com.Open();
+    } catch (const std::exception& e) {
+        FAIL() << port << ": " << e.what();
+    }
+    EXPECT_TRUE(com.Connected());
+    com.Close();
+    EXPECT_FALSE(com.Connected());
+
+    // The device layer, call by call.
+    std::unique_ptr<ISerialDevice> device = SystemSerialPorts().Open(port);
+    ASSERT_NE(device, nullptr) << SystemSerialPorts().LastErrorText();
+    TDcb dcb;
+    dcb.BaudRate = 19200;
+    dcb.fBinary = true;
+    dcb.fParity = true;
+    dcb.fDtrControl = kDtrControlEnable;
+    dcb.XonLim = 256;
+    dcb.XoffLim = 1;
+    dcb.ByteSize = 7;
+    dcb.Parity = 2;
+    dcb.StopBits = 2;
+    dcb.XonChar = 17;
+    dcb.XoffChar = 19;
+    EXPECT_TRUE(device->SetCommState(dcb)) << device->LastErrorText();
+    TCommTimeouts timeouts;
+    EXPECT_TRUE(device->GetCommTimeouts(timeouts)) << device->LastErrorText();
+    timeouts.ReadIntervalTimeout = 0xFFFFFFFFu;
+    timeouts.WriteTotalTimeoutMultiplier = 1000;
+    timeouts.WriteTotalTimeoutConstant = 1500;
+    EXPECT_TRUE(device->SetCommTimeouts(timeouts)) << device->LastErrorText();
+    TCommTimeouts back;
+    EXPECT_TRUE(device->GetCommTimeouts(back)) << device->LastErrorText();
+    EXPECT_EQ(back, timeouts);
+    EXPECT_TRUE(device->SetupComm(1024, 1024)) << device->LastErrorText();
+    EXPECT_TRUE(device->SetCommMask(SerialEvent::Dsr)) << device->LastErrorText();
+    EXPECT_TRUE(device->PurgeComm(PURGE_RXCLEAR_FLAG | PURGE_TXCLEAR_FLAG)) << device->LastErrorText();
+    EXPECT_EQ(device->InQueCount(), 0);
+    // Reported, not asserted: a pseudo-terminal has no modem lines.
+    std::printf("%s: modem status 0x%02x, serial line: %s\n", port.c_str(), device->ModemStatus(),
+                device->IsSerialLine() ? "yes" : "no");
+    device.reset(); // closes
+    // Closed means free: it opens again.
+    EXPECT_NE(SystemSerialPorts().Open(port), nullptr) << SystemSerialPorts().LastErrorText();
 }
 
 TEST(LastErrorText, TheSystemsTextOrElseTheCodeInDecimal)

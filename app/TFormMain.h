@@ -3,6 +3,7 @@
 #include "app/StoredSettings.h"
 #include "app/TProtocolWriter.h"
 #include "app/TRateEstimator.h"
+#include "counting/CountObserver.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -167,6 +169,13 @@ public:
     // Translucency of the window (true while another window is active).
     bool Translucent() const;
 
+    // Counting events leave the window through its observers, each told in
+    // the order added. An observer outlives its registration.
+    void AddCountObserver(ICountObserver* observer);
+    void RemoveCountObserver(ICountObserver* observer);
+    // The zone of the rate the gauge shows; None while it shows no zones.
+    TRateZone RateZone() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
     void changeEvent(QEvent* e) override;
@@ -189,6 +198,8 @@ private:
     bool MainWindowHoldsFocus() const;
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
+    template <typename Call> void NotifyObservers(Call call);
+    std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;
 };

@@ -6,7 +6,9 @@
 #
 #   cmake -DEXE=<piececount.exe> -DDEST=<folder> -DQT=<Qt for Windows>
 #         -DSEARCH=<folders with DLLs, :-separated> -DOBJDUMP=<objdump>
-#         [-DSTRIP=<strip>] -P DeployWindows.cmake
+#         [-DSTRIP=<strip>] [-DNOTICES=<name>=<file>:...] -P DeployWindows.cmake
+#
+# NOTICES are the licence texts of what is shipped, copied into licenses/.
 cmake_minimum_required(VERSION 3.25)
 foreach(var EXE DEST QT SEARCH OBJDUMP)
   if(NOT DEFINED ${var})
@@ -87,6 +89,17 @@ while(queue)
     endif()
   endforeach()
 endwhile()
+
+if(NOTICES)
+  string(REPLACE ":" ";" NOTICES "${NOTICES}")
+  foreach(notice IN LISTS NOTICES)
+    string(REGEX MATCH "^([^=]+)=(.+)$" ok "${notice}")
+    if(NOT ok OR NOT EXISTS "${CMAKE_MATCH_2}")
+      message(FATAL_ERROR "Licence text missing: ${notice}")
+    endif()
+    configure_file("${CMAKE_MATCH_2}" "${DEST}/licenses/${CMAKE_MATCH_1}" COPYONLY)
+  endforeach()
+endif()
 
 # Debug information off the shipped copies; the build keeps it.
 if(STRIP)

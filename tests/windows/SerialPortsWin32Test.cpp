@@ -1,3 +1,4 @@
+#include "comms/HandOverChannel.h"
 #include "comms/TComPort.h"
 #include "platform/LastErrorText.h"
 #include "platform/SerialDevice.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,10 +58,35 @@ TEST(SerialPortsWin32, TheComponentRaisesEComHandleForAMissingPort)
     EXPECT_FALSE(com.Connected());
 }
 
+// Without an event loop (the Qt-free build) the watcher's hand-overs are left
+// pending; closing the port serves them.
+class PendingHandOver final : public IHandOverChannel {
+public:
+    void Post() override {}
+};
+
+// Installs a channel for the watchers unless the program's is there, and
+// puts the previous one back.
+class HandOverForTest {
+public:
+    HandOverForTest()
+        : previous_(HandOverChannelFactory())
+    {
+        if (!previous_)
+            SetHandOverChannelFactory([](std::function<void()>) { return std::make_unique<PendingHandOver>(); });
+    }
+    ~HandOverForTest() { SetHandOverChannelFactory(previous_); }
+    HandOverForTest(const HandOverForTest&) = delete;
+    HandOverForTest& operator=(const HandOverForTest&) = delete;
+
+private:
+    THandOverChannelFactory previous_;
+};
+
 // A port that the harness (serial-over-pty) maps to a pseudo-terminal through
 // Wine's port table, named by PIECECOUNT_TEST_COM_PORT; skipped elsewhere. The
-// harness then reads the pseudo-terminal's settings: 19200 baud, 7 data bits,
-// even parity, two stop bits.
+// harness then reads the pseudo-terminal's settings: 19200 baud, two stop
+// bits, parity checked (a pseudo-terminal keeps 8 bits without parity).
 TEST(SerialPortsWin32, AMappedPortOpensTakesItsLineSettingsAndCloses)
 {
     const char* mapped = std::getenv("PIECECOUNT_TEST_COM_PORT");
@@ -68,6 +95,7 @@ TEST(SerialPortsWin32, AMappedPortOpensTakesItsLineSettingsAndCloses)
     const std::string port = mapped;
 
     // The component, with its own settings and its watcher thread.
+    HandOverForTest handOver;
     TComPort com;
     com.SetPort(static_cast<std::uint8_t>(std::stoi(port.substr(3))));
     try {

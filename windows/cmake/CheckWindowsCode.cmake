@@ -1,40 +1,13 @@
 # Fails when Windows-only code of the project is not compiled by the Windows
 # build: a *_win32.cpp/.h, or a file with a branch only Windows compiles, that
-# is neither compiled nor included by a compiled file. What was compiled is
-# what the compiler reported to Ninja (its dependency log), so a file left out
-# by the build files or by an #ifdef on the way is caught too.
+# is neither compiled nor included by a compiled file.
 #
-#   cmake -DPC_ROOT=<repo> -DBUILD=<Windows build folder> -DNINJA=<ninja>
-#         -P CheckWindowsCode.cmake
+#   cmake -DPC_ROOT=<repo> -DREACHED=<reached-files.txt>
+#         -DLEFT_OUT=<left-out-sources.txt> -P CheckWindowsCode.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsBranches.cmake)
-
-execute_process(COMMAND "${NINJA}" -C "${BUILD}" -t deps
-  OUTPUT_VARIABLE deps RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "Cannot read the dependency log of ${BUILD}")
-endif()
-# Lines "    <file>" under each object: the source and every header it read.
-string(REGEX MATCHALL "\n    [^\n]+" lines "${deps}")
-set(reached "")
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" path)
-  if(NOT IS_ABSOLUTE "${path}")
-    set(path "${BUILD}/${path}")
-  endif()
-  cmake_path(NORMAL_PATH path)
-  cmake_path(IS_PREFIX PC_ROOT "${path}" NORMALIZE inside)
-  if(inside)
-    file(RELATIVE_PATH rel "${PC_ROOT}" "${path}")
-    list(APPEND reached "${rel}")
-  endif()
-endforeach()
-list(REMOVE_DUPLICATES reached)
-list(LENGTH reached count)
-if(count EQUAL 0)
-  message(FATAL_ERROR "The dependency log of ${BUILD} names no file of the project: is it built?")
-endif()
-
+file(STRINGS "${REACHED}" reached)
+file(STRINGS "${LEFT_OUT}" left_out)
 # The project's source folders are those with a CMakeLists.txt; build
 # folders have none. The Windows build's own harness is not checked.
 file(GLOB folders RELATIVE "${PC_ROOT}" "${PC_ROOT}/*/CMakeLists.txt")
@@ -47,7 +20,6 @@ foreach(folder IN LISTS folders)
   list(APPEND files ${found})
 endforeach()
 set(missing "")
-set(checked 0)
 foreach(f IN LISTS files)
   set(windows_only FALSE)
   if(f MATCHES "_win32\\.(cpp|h)$")
@@ -55,16 +27,22 @@ foreach(f IN LISTS files)
   else()
     pc_windows_view("${PC_ROOT}/${f}" includes windows_only)
   endif()
-  if(windows_only)
-    math(EXPR checked "${checked} + 1")
-    if(NOT f IN_LIST reached)
-      list(APPEND missing "  ${f}")
-    endif()
+  if(windows_only AND NOT f IN_LIST reached)
+    set(why "")
+    foreach(entry IN LISTS left_out)
+      string(FIND "${entry}" "${f} -> " at)
+      if(at EQUAL 0)
+        string(LENGTH "${f} -> " skip)
+        string(SUBSTRING "${entry}" ${skip} -1 reason)
+        set(why " (${reason})")
+      endif()
+    endforeach()
+    list(APPEND missing "  ${f}${why}")
   endif()
 endforeach()
 if(missing)
   list(JOIN missing "\n" text)
-  message(FATAL_ERROR "Windows-only code that the Windows build does not compile:\n${text}")
+  message(FATAL_ERROR "Windows-only code that the Windows build does not compile:\n${text}\n"
+          "Move the Windows part into a Qt-free *_win32.cpp unit.")
 endif()
-message(STATUS "All ${checked} files with Windows-only code are compiled by the Windows build "
-        "(${count} files of the project compiled)")
+message(STATUS "All Windows-only code is compiled by the Windows build")

@@ -6,10 +6,12 @@
 #         -DCMAKE_TOOLCHAIN_FILE=windows/cmake/mingw-w64-toolchain.cmake \
 #         -DPIECECOUNT_WINDOWS_QT=$(scripts/build-qt-windows --print-prefix)
 #
+# Without PIECECOUNT_WINDOWS_QT it builds the Qt-free parts (windows/).
+#
 # The posix thread model is required: GoogleTest needs std::thread and
 # std::mutex, which the win32 thread model of this compiler lacks, and Qt was
-# built with it. The C++ runtime is shared (libstdc++-6.dll and friends), as
-# Qt's DLLs use it: the program and Qt must share one runtime.
+# built with it. With Qt the C++ runtime is shared (libstdc++-6.dll and
+# friends), as Qt's DLLs use it: the program and Qt must share one runtime.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -27,6 +29,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Without Qt, stand-alone executables: no runtime DLLs to find under Wine.
+if(NOT PIECECOUNT_WINDOWS_QT)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Where the DLLs of the mingw runtime are, for Wine and for deployment.
 set(PC_MINGW_RUNTIME_DIRS /usr/lib/gcc/${PC_MINGW_TRIPLE}/12-posix /usr/${PC_MINGW_TRIPLE}/lib)

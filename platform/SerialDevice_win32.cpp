@@ -1,5 +1,6 @@
 #include "platform/SerialDevice.h"
 #include "platform/LastErrorText.h"
+#include "platform/TickSource.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -32,7 +33,7 @@ public:
             SetEvent(stop_);
     }
 
-    TWaitResult Wait(std::uint32_t& events) override
+    TWaitResult Wait(std::vector<TPortEvent>& changes) override
     {
         if (!stop_ || !overlapped_.hEvent)
             return TWaitResult::Broken;
@@ -59,7 +60,12 @@ public:
         outstanding_ = false;
         if (!ok)
             return TWaitResult::Failed;
-        events = mask_;
+        // The lines as they stand right now, before the watcher re-arms the
+        // wait: the user-interface thread may see this change much later.
+        DWORD status = 0;
+        if (!GetCommModemStatus(device_, &status))
+            status = 0;
+        changes.push_back({mask_, status, Ticks().GetTickCount(), 1});
         return TWaitResult::Events;
     }
 

@@ -7,7 +7,8 @@
 # - desktop-file-validate and appstreamcli validate --no-net pass;
 # - the desktop entry starts a program that is installed, with an icon that is;
 # - every icon has the size of its folder;
-# - the metainfo and the program report the project's version.
+# - the metainfo and the program report the project's version; --help
+#   answers and an unknown option ends with exit code 2.
 set -euo pipefail
 root=$1
 version=$2
@@ -36,4 +37,8 @@ done
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
 reported=$("$root/usr/bin/piececount" --version)
 [ "$reported" = "PieceCount $version" ] || fail "piececount --version says '$reported', expected 'PieceCount $version'"
+"$root/usr/bin/piececount" --help | grep -q -- --version || fail "piececount --help does not list --version"
+status=0
+"$root/usr/bin/piececount" --no-such-option 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "an unknown option ends with exit code $status, expected 2"
 echo "OK: $(wc -l <"$here/installed-files.txt") files, validators pass, version $version"

@@ -1,19 +1,43 @@
 #include "app/AfterFirstFrame.h"
+#include "app/CommandLine.h"
+#include "app/OnlyCopy.h"
+#include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
+#include "platform/EndRequests.h"
+#include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
+#include "Version.h"
+
 #include <QtGui/QIcon>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display.
+    const std::string program =
+        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
+    const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion);
+    if (commandLine.Action != TCommandLine::TAction::Run) {
+        UseParentConsole();
+        std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
+        std::fputs(commandLine.Output.c_str(), out);
+        return commandLine.ExitCode;
+    }
+
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -21,6 +45,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    TApplication::setApplicationVersion(QString::fromLatin1(PieceCountVersion));
+    // Ties the window to the desktop entry (its icon and name in the task bar).
+    TApplication::setDesktopFileName(QString::fromLatin1(PieceCountAppId));
+    // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
+    EndRequests::Install();
+    // One counter per program name and user: a second start brings the
+    // running window to the front and ends.
+    TOnlyCopy onlyCopy(TApplication::applicationFilePath());
+    if (onlyCopy.Second()) {
+        std::fprintf(stderr, "PieceCount is running already; its window was brought to the front.\n");
+        return 0;
+    }
     // The serial port's watcher hands its events over through the event loop.
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
@@ -41,6 +77,10 @@ int main(int argc, char** argv)
         FormMain.SetDialogs(FormConfig.get(), fm_About.get());
     });
 
+    onlyCopy.RaiseOnRequest(FormMain);
+    ConnectOrderlyEnd(FormMain);
     FormMain.show();
-    return app.exec();
+    const int code = app.exec();
+    DisconnectOrderlyEnd();
+    return code;
 }

@@ -4,10 +4,11 @@
 # There is no windeployqt for a cross build: this walks the import tables with
 # objdump. A DLL found in none of the search folders is the system's.
 #
-#   cmake -DEXE=<piececount.exe> -DDEST=<folder> -DQT=<Qt for Windows>
+#   cmake -DEXE=<piececount.exe> -DDEST=<folder> [-DFRESH=ON] -DQT=<Qt for Windows>
 #         -DSEARCH=<folders with DLLs, :-separated> -DOBJDUMP=<objdump>
 #         [-DSTRIP=<strip>] [-DNOTICES=<name>=<file>:...] -P DeployWindows.cmake
 #
+# FRESH empties the folder first. The program is copied unless it is there.
 # NOTICES are the licence texts of what is shipped, copied into licenses/.
 cmake_minimum_required(VERSION 3.25)
 foreach(var EXE DEST QT SEARCH OBJDUMP)
@@ -38,12 +39,17 @@ function(pc_imports file out)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE "${DEST}")
+if(FRESH)
+  file(REMOVE_RECURSE "${DEST}")
+endif()
 file(MAKE_DIRECTORY "${DEST}")
 set(copied "")
 set(system "")
 set(queue "${EXE}")
-file(COPY "${EXE}" DESTINATION "${DEST}")
+get_filename_component(exe_name "${EXE}" NAME)
+if(NOT EXISTS "${DEST}/${exe_name}" OR NOT "${EXE}" STREQUAL "${DEST}/${exe_name}")
+  file(COPY "${EXE}" DESTINATION "${DEST}")
+endif()
 foreach(plugin IN LISTS plugins)
   set(source "${QT}/plugins/${plugin}")
   if(NOT EXISTS "${source}")

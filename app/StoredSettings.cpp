@@ -120,6 +120,13 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     if (const auto alg = ReadInt(store, "Alg"))
         s.Alg = EdgeModeFromStored(*alg);
     s.Date = ReadText(store, "Date");
+    s.MqttHost = ReadText(store, "MqttHost");
+    s.MqttPort = ReadInt(store, "MqttPort");
+    s.MqttTls = Convert(ReadInt(store, "MqttTls"), [](std::int32_t v) { return v != 0; });
+    s.MqttCaFile = ReadText(store, "MqttCaFile");
+    s.MqttUser = ReadText(store, "MqttUser");
+    s.MqttPassword = ReadText(store, "MqttPassword");
+    s.MqttTopic = ReadText(store, "MqttTopic");
     store.CloseKey();
     return s;
 }
@@ -154,6 +161,13 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("Rc", values.Rc);
     w.Int("Rt", values.Rt);
     w.Int("Alg", values.Alg);
+    w.Text("MqttHost", values.MqttHost);
+    w.Int("MqttPort", values.MqttPort);
+    w.Int("MqttTls", values.MqttTls);
+    w.Text("MqttCaFile", values.MqttCaFile);
+    w.Text("MqttUser", values.MqttUser);
+    w.Text("MqttPassword", values.MqttPassword);
+    w.Text("MqttTopic", values.MqttTopic);
     return store.CloseKey() && w.Ok();
 }
 

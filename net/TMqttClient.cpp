@@ -302,11 +302,14 @@ private:
             box.RemoveThrough(through);
     }
 
+    // The last events and the state go out first, then "offline"; this waits
+    // for the broker at most a second.
     void SayOffline()
     {
+        SendWaiting();
         offlineMid_ = Publish(s_.options.Prefix + "/status", "offline", 1, true);
         const auto until = Clock::now() + std::chrono::milliseconds(1000);
-        while (!offlineAcked_ && Clock::now() < until)
+        while (!(offlineAcked_ && inflight_.empty()) && Clock::now() < until)
             if (Step(100) != MOSQ_ERR_SUCCESS)
                 return;
         mosquitto_disconnect(m_);

@@ -147,10 +147,15 @@ TEST(ProgramWillTest, TheStatusTurnsOfflineWhenTheProgramIsKilled)
     TSubscriber sub(broker.Port(), "plant/killed");
     ASSERT_TRUE(sub.WaitSubscribed());
 
+    // A runtime folder of its own: one copy of the program runs per folder.
+    const auto runtime = dir.Path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("XDG_CONFIG_HOME", (dir.Path() / "config").c_str(), 1);
         setenv("XDG_STATE_HOME", (dir.Path() / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         execl(PIECECOUNT_EXE, PIECECOUNT_EXE, static_cast<char*>(nullptr));
         _exit(127);

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -78,12 +79,18 @@ void TOutbox::Load()
     std::error_code ec;
     if (!file_.parent_path().empty())
         std::filesystem::create_directories(file_.parent_path(), ec);
-    std::ifstream in(file_, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string content;
+    if (std::filesystem::is_regular_file(file_, ec)) {
+        std::ifstream in(file_, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (std::filesystem::exists(file_, ec)) {
+        healthy_ = false; // something else is in the way; the events live in memory
+        return;
+    }
 
     std::size_t lines = 0;
     std::size_t pos = 0;
+    std::uint64_t lastEvent = 0;
     bool damaged = false;
     while (pos < content.size()) {
         const std::size_t nl = content.find('\n', pos);
@@ -118,13 +125,14 @@ void TOutbox::Load()
             e.Seq = seq;
             std::int64_t epoch = 0;
             if (!TakeNumber(line, e.Count) || !TakeNumber(line, epoch) || !TakeNumber(line, e.Time.OffsetSeconds)
-                || seq < nextSeq_) {
+                || seq <= lastEvent) {
                 damaged = true;
                 continue;
             }
             e.Time.EpochSeconds = epoch;
             e.Word = UnescapeWord(line);
-            nextSeq_ = seq + 1;
+            lastEvent = seq;
+            nextSeq_ = std::max(nextSeq_, seq + 1);
             events_.push_back(std::move(e));
             while (events_.size() > capacity_)
                 events_.pop_front();
@@ -133,7 +141,7 @@ void TOutbox::Load()
         }
     }
     finishedLines_ = lines > events_.size() ? lines - events_.size() : 0;
-    if (damaged || finishedLines_ > 0)
+    if (damaged || finishedLines_ > 64)
         Compact();
 }
 

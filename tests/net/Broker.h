@@ -26,6 +26,18 @@
 
 namespace testbroker {
 
+// True when Debian's mosquitto and openssl are installed (scripts/install-deps --broker).
+inline bool BrokerInstalled()
+{
+    return std::system("command -v mosquitto >/dev/null 2>&1 && command -v mosquitto_passwd >/dev/null 2>&1"
+                       " && command -v openssl >/dev/null 2>&1")
+           == 0;
+}
+
+#define SKIP_WITHOUT_BROKER()                                                                                        \
+    if (!testbroker::BrokerInstalled())                                                                              \
+    GTEST_SKIP() << "needs mosquitto, mosquitto_passwd and openssl: scripts/install-deps --broker"
+
 inline int FreeLoopbackPort()
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -49,6 +49,7 @@ std::vector<long> Range(long first, long last)
 
 class MqttClientTest : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_WITHOUT_BROKER(); }
     TTempFolder dir;
     std::filesystem::path outbox = dir.Path() / "outbox";
 };

@@ -62,6 +62,7 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
 
 TEST_F(NetworkLinkTest, PulsesCountedWhileTheBrokerIsDownArriveInOrderOnceItIsBack)
 {
+    SKIP_WITHOUT_BROKER();
     TBroker broker(dir.Path());
     ASSERT_TRUE(broker.Start());
     TSubscriber sub(broker.Port(), "plant/line7", "dashboard");
@@ -111,6 +112,7 @@ TEST_F(NetworkLinkTest, PulsesCountedWhileTheBrokerIsDownArriveInOrderOnceItIsBa
 
 TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
 {
+    SKIP_WITHOUT_BROKER();
     TBroker broker(dir.Path(), {"line7", "right", nullptr});
     ASSERT_TRUE(broker.Start());
     TNetworkLink& l = Link();
@@ -138,6 +140,7 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
 // The program itself, killed: the broker tells the world it is offline.
 TEST(ProgramWillTest, TheStatusTurnsOfflineWhenTheProgramIsKilled)
 {
+    SKIP_WITHOUT_BROKER();
     TTempFolder dir;
     TBroker broker(dir.Path());
     ASSERT_TRUE(broker.Start());

@@ -43,7 +43,9 @@ IPosixSerialSys& RealPosixSerialSys();
 // EBUSY when another program holds the port), the terminal check and
 // TIOCEXCL. Modem-line changes are waited for with TIOCMIWAIT on a helper
 // thread; drivers without it (cp210x and some other USB adapters) are read
-// with TIOCMGET every 2 ms instead.
+// with TIOCMGET every millisecond instead. Where the driver keeps transition
+// counters (TIOCGICOUNT) they are read at every wake, so that no change is
+// missed however short.
 class TPosixSerialPorts final : public ISerialPorts {
 public:
     TPosixSerialPorts(IPosixSerialSys& sys, TSerialPortMap map);

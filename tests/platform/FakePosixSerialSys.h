@@ -287,6 +287,7 @@ public:
         std::lock_guard lock(mu_);
         return lineReads_;
     }
+    int LineReadsLocked() const { return lineReads_; } // inside WaitFor
 
 private:
     static int Fail(int err)

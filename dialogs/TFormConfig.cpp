@@ -2,6 +2,8 @@
 
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
+#include "dialogs/TCentreOverParent.h"
+#include "dialogs/TCheckBox.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/SystemColors.h"
 
@@ -68,6 +70,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     , ColorDialog1(PlatformColorChooser)
 {
     setWindowTitle(QStringLiteral("Configuration"));
+    new TCentreOverParent(this);
     setFont(DialogFont());
     setFixedSize(132, 272);
 
@@ -92,7 +95,7 @@ TFormConfig::TFormConfig(QWidget* parent)
 
     GroupBox2 = new TGroupBox(QStringLiteral("Report"), this);
     GroupBox2->setGeometry(2, 158, 127, 82);
-    cbReportZones = new QCheckBox(QStringLiteral("Zones"), GroupBox2);
+    cbReportZones = new TCheckBox(QStringLiteral("Zones"), GroupBox2);
     cbReportZones->setGeometry(8, 13, 65, 17);
     cbReportZones->setToolTip(QStringLiteral("If zones"));
     cbReportZones->setChecked(true);

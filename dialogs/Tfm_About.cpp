@@ -1,6 +1,7 @@
 #include "dialogs/Tfm_About.h"
 
 #include "dialogs/DialogFont.h"
+#include "dialogs/TCentreOverParent.h"
 #include "platform/Shell.h"
 #include "platform/SystemColors.h"
 #include "resources/Resources.h"
@@ -53,6 +54,7 @@ Tfm_About::Tfm_About(QWidget* parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About"));
+    new TCentreOverParent(this);
     setFont(DialogFont());
     setFixedSize(199, 252);
 

@@ -33,8 +33,11 @@ void TCentreOverParent::Centre()
         return;
     const QMargins frame = FrameNow();
     assumed_ = frame.isNull() ? lastFrame_ : frame;
-    // A window's position is that of its frame.
-    dialog_->move(FramePosition(parent->frameGeometry(), dialog_->size(), assumed_));
+    // The client area is placed, inside the frame assumed: whether a window
+    // manager takes a window's position for its frame or its client area
+    // differs from one window manager and one showing to the next.
+    const QPoint frameAt = FramePosition(parent->frameGeometry(), dialog_->size(), assumed_);
+    dialog_->setGeometry(QRect(frameAt + QPoint(assumed_.left(), assumed_.top()), dialog_->size()));
 }
 
 bool TCentreOverParent::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #include "dialogs/TFormConfig.h"
 
+#include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
 #include "dialogs/TCentreOverParent.h"
@@ -65,8 +66,7 @@ std::uint8_t LowByte(std::int32_t value)
 } // namespace
 
 TFormConfig::TFormConfig(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, DialogFlags())
     , ColorDialog1(PlatformColorChooser)
 {
     setWindowTitle(QStringLiteral("Configuration"));

@@ -1,5 +1,6 @@
 #include "dialogs/Tfm_About.h"
 
+#include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/TCentreOverParent.h"
 #include "platform/Shell.h"
@@ -50,8 +51,7 @@ TClickLabel* MakeLink(QWidget* parent, const QString& text, const QRect& place, 
 } // namespace
 
 Tfm_About::Tfm_About(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, DialogFlags())
 {
     setWindowTitle(QStringLiteral("About"));
     new TCentreOverParent(this);

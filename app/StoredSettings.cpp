@@ -96,6 +96,13 @@ std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored)
     return std::nullopt;
 }
 
+std::optional<std::int32_t> DebounceFromStored(std::int32_t stored)
+{
+    if (stored >= 0 && stored <= kMaxDebounceMs)
+        return stored;
+    return std::nullopt;
+}
+
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key)
 {
     TStoredSettings s;
@@ -120,6 +127,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     if (const auto alg = ReadInt(store, "Alg"))
         s.Alg = EdgeModeFromStored(*alg);
     s.Date = ReadText(store, "Date");
+    if (const auto debounce = ReadInt(store, "Debounce"))
+        s.Debounce = DebounceFromStored(*debounce);
     store.CloseKey();
     return s;
 }
@@ -154,6 +163,7 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("Rc", values.Rc);
     w.Int("Rt", values.Rt);
     w.Int("Alg", values.Alg);
+    w.Int("Debounce", values.Debounce);
     return store.CloseKey() && w.Ok();
 }
 

@@ -1,6 +1,7 @@
 #include "app/TFormMain.h"
 
 #include "app/TApplication.h"
+#include "app/TFramePacer.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
 #include "app/TReportTimer.h"
@@ -110,6 +111,37 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     Label_Counter->SetCaption(QString::number(Count()));
 }
 
+void TFormMain::AddCountObserver(ICountObserver* observer)
+{
+    observers_.push_back(observer);
+    observer->OnCountSet(Count());
+}
+
+void TFormMain::RemoveCountObserver(ICountObserver* observer)
+{
+    std::erase(observers_, observer);
+}
+
+template <typename Call> void TFormMain::NotifyObservers(Call call)
+{
+    // A copy: an observer may remove itself.
+    const std::vector<ICountObserver*> observers = observers_;
+    for (ICountObserver* o : observers)
+        call(*o);
+}
+
+TRateZone TFormMain::RateZone() const
+{
+    if (!AnalogMeter1->ShowZones())
+        return TRateZone::None;
+    const float v = AnalogMeter1->Value();
+    if (v < AnalogMeter1->LowZoneValue())
+        return TRateZone::Low;
+    if (v > AnalogMeter1->HighZoneValue())
+        return TRateZone::High;
+    return TRateZone::Ok;
+}
+
 TFormMain::~TFormMain()
 {
     // FormDestroy: the settings, then the port.
@@ -165,6 +197,10 @@ void TFormMain::ReadSettings()
         // 49.7 days. The product wraps around modulo 2^32.
         Timer->SetInterval(static_cast<std::uint32_t>(ReportMinutes) * 60000u);
     }
+    if (s.Debounce)
+        Debounce = *s.Debounce;
+    for (TMenuItem* item : FDebounceItems)
+        item->setChecked(item->Tag() == Debounce);
     if (s.Port)
         Hardware1->SetTag(*s.Port);
     if (s.Alg) {
@@ -199,6 +235,7 @@ void TFormMain::WriteSettings()
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
+    s.Debounce = Debounce;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }
@@ -342,6 +379,8 @@ void TFormMain::CreateComponents()
     SaveTimer->setSingleShot(true);
     SaveTimer->setInterval(SaveDelayMs);
     connect(SaveTimer, &QTimer::timeout, this, Guard(&TFormMain::WriteSettings));
+
+    FramePacer = new TFramePacer({Label_Counter, AnalogMeter1}, this);
 }
 
 std::function<void()> TFormMain::Guard(void (TFormMain::*handler)())
@@ -406,6 +445,23 @@ void TFormMain::CreateMenus()
         item->setEnabled(false);
         item->setActionGroup(edgeGroup);
         ConnectItem(item, &TFormMain::mALG_Click);
+    }
+    N4 = new TMenuItem(HardwareMenu);
+    N4->setSeparator(true);
+    HardwareMenu->addAction(N4);
+    auto* debounceGroup = new QActionGroup(this);
+    const std::pair<QString, int> debounceChoices[] = {
+        {QStringLiteral("Debounce off"), 0}, {QStringLiteral("2 ms"), 2},   {QStringLiteral("5 ms"), 5},
+        {QStringLiteral("10 ms"), 10},       {QStringLiteral("20 ms"), 20},
+    };
+    for (std::size_t i = 0; i < FDebounceItems.size(); ++i) {
+        TMenuItem* item = popupItem(HardwareMenu, debounceChoices[i].first, QString(), nullptr);
+        item->SetTag(debounceChoices[i].second);
+        item->setCheckable(true);
+        item->setChecked(debounceChoices[i].second == 0);
+        item->setActionGroup(debounceGroup);
+        ConnectItem(item, &TFormMain::mDebounceClick);
+        FDebounceItems[i] = item;
     }
 
     auto* helpMenu = new QMenu(PopupMenu1);
@@ -616,6 +672,14 @@ void TFormMain::Exit1Click()
     close();
 }
 
+void TFormMain::EndOrderly()
+{
+    TApplication::Guarded([this] {
+        close();
+        WriteSettings();
+    });
+}
+
 void TFormMain::closeEvent(QCloseEvent* e)
 {
     // FormClose: a run going on is stopped first, with its sound and line.
@@ -645,6 +709,7 @@ void TFormMain::cmd_StartStopClick()
         SetStartStopFace(true);
         Animated1->SetPlay(true);
         cmd_StartStop->SetTag(1);
+        NotifyObservers([&](ICountObserver& o) { o.OnRunChanged(true, Count()); });
     } else {
         PlaySignal("stop");
         WriteProtocol(word);
@@ -653,26 +718,35 @@ void TFormMain::cmd_StartStopClick()
         Timer->SetEnabled(false);
         Animated1->SetPlay(false);
         cmd_StartStop->SetTag(0);
+        NotifyObservers([&](ICountObserver& o) { o.OnRunChanged(false, Count()); });
         WriteSettings();
     }
 }
 
-void TFormMain::CountPulse()
+void TFormMain::CountPulse(std::optional<std::uint32_t> tick)
 {
     if (RunState() == 0)
         return;
+    FramePacer->Changing();
     const std::int32_t count = static_cast<std::int32_t>(static_cast<std::uint32_t>(Count()) + 1u);
     Label_Counter->SetTag(count);
     Label_Counter->SetCaption(QString::number(count));
     CountChanged();
 
-    if (!FRate.AddPulse(Ticks().GetTickCount()))
+    const std::uint32_t at = tick ? *tick : Ticks().GetTickCount();
+    const bool interval = FRate.AddPulse(at);
+    NotifyObservers([&](ICountObserver& o) { o.OnPiece(count, at); });
+    if (!interval)
         return; // the first pulse of a run gives no interval, no rate, no lap
 
     const TRateEstimator::Samples s = FRate.Sum();
+    const bool hadZones = AnalogMeter1->ShowZones();
+    const float before = AnalogMeter1->Value();
     AnalogMeter1->SetShowZones(s.n > 5);
     if (AnalogMeter1->ShowZones())
         AnalogMeter1->SetValue(TRateEstimator::Rate(Multiplier(), s));
+    if (AnalogMeter1->ShowZones() != hadZones || AnalogMeter1->Value() != before)
+        NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
 
     if (ReportCount != 0 && static_cast<std::int64_t>(count) % ReportCount == 0) {
         PlaySignal("lap");
@@ -690,6 +764,7 @@ void TFormMain::mResetClick()
     Label_Counter->SetTag(0);
     Label_Counter->SetCaption(QStringLiteral("0"));
     FRate.ClearRing();
+    NotifyObservers([](ICountObserver& o) { o.OnCountSet(0); });
     WriteProtocol("\"0\"");
     WriteSettings();
 }
@@ -699,6 +774,7 @@ void TFormMain::mResetClick()
 void TFormMain::WriteProtocol(const std::string& word)
 {
     Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word);
+    NotifyObservers([&](ICountObserver& o) { o.OnEvent(word, Count()); });
 }
 
 void TFormMain::PlaySignal(const std::string& name)
@@ -815,15 +891,29 @@ void TFormMain::OpenChosenPort()
     mCOM1Click(mNoHard);
 }
 
+void TFormMain::mDebounceClick(TMenuItem* item)
+{
+    item->setChecked(true);
+    Debounce = item->Tag();
+}
+
 void TFormMain::ComPortDSR()
 {
-    const std::uint32_t M = ComPort->ModemStatus();
+    // The line as it stood at this change, however late the change is
+    // handled here.
+    const std::uint32_t M = ComPort->EventModemStatus();
     if (M == LastModemStatus)
         return;
     LastModemStatus = M;
     const bool dsrOn = (M & MS_DSR_ON) != 0;
-    if ((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn))
-        CountPulse();
+    if (!((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn)))
+        return;
+    const std::uint32_t tick = ComPort->EventTick();
+    if (Debounce > 0 && FLastCountedEdge &&
+        tick - *FLastCountedEdge < static_cast<std::uint32_t>(Debounce)) // unsigned: survives the wrap
+        return; // the contact chatters
+    FLastCountedEdge = tick;
+    CountPulse(tick);
 }
 
 // --- dialogs ----------------------------------------------------------------

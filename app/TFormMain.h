@@ -3,6 +3,7 @@
 #include "app/StoredSettings.h"
 #include "app/TProtocolWriter.h"
 #include "app/TRateEstimator.h"
+#include "counting/CountObserver.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -12,7 +13,9 @@
 #include <memory>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -26,6 +29,7 @@ class TMenuItem;
 class TPanel;
 class TReportTimer;
 class TFormConfig;
+class TFramePacer;
 class Tfm_About;
 
 // The main window: the gauge on top, the count below it and a strip of buttons
@@ -66,6 +70,9 @@ public:
     TMenuItem* N1 = nullptr;
     TMenuItem* mALG_0 = nullptr;
     TMenuItem* mALG_1 = nullptr;
+    // Below the edge-mode items: the contact debounce, a radio group.
+    TMenuItem* N4 = nullptr;
+    std::array<TMenuItem*, 5> FDebounceItems{}; // "Debounce off", "2 ms", .. "20 ms"; Tag: ms
     TMenuItem* Help1 = nullptr;
     TMenuItem* VelmoraHelp1 = nullptr;
     TMenuItem* N3 = nullptr;
@@ -104,6 +111,12 @@ public:
     std::int32_t GrabY = 0;
     TRateEstimator FRate; // FIntervals, FIntervalIndex, FLastPulseTick
     std::array<TMenuItem*, 2> FEdgeItems{};
+    // Contact debounce in milliseconds, 0 off: a counted edge sooner than
+    // this after the last counted one is taken for chatter.
+    std::int32_t Debounce = 0;
+    std::optional<std::uint32_t> FLastCountedEdge; // the tick of the last counted DSR edge
+    // Shows the count and the gauge at most once per frame.
+    TFramePacer* FramePacer = nullptr;
 
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
@@ -113,7 +126,8 @@ public:
 
     // --- handlers -----------------------------------------------------------
     void cmd_StartStopClick();
-    void CountPulse();
+    // A pulse taken at `tick` (a serial line's change), or now.
+    void CountPulse(std::optional<std::uint32_t> tick = std::nullopt);
     void Test1Click();
     void mResetClick();
 
@@ -130,6 +144,10 @@ public:
     void MMenuClick();
     void smMinimizeClick();
     void Exit1Click();
+    // The end of the program when it does not come from the window: a
+    // signal, the session's end, a lost display. A run going on is stopped
+    // with its line, as by Exit, and the settings and count are saved.
+    void EndOrderly();
     void About1Click();
     void VelmoraHelp1Click() {}
 
@@ -137,7 +155,7 @@ public:
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
     void WriteSettings();
-    static constexpr int SaveDelayMs = 5000;
+    static constexpr int SaveDelayMs = 1000;
     QTimer* SaveTimer = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
@@ -147,6 +165,7 @@ public:
     void ProbeComPorts();
     void mCOM1Click(TMenuItem* item);
     void mALG_Click(TMenuItem* item);
+    void mDebounceClick(TMenuItem* item);
     void ComPortDSR();
     void OpenChosenPort();
 
@@ -167,6 +186,13 @@ public:
 
     // Translucency of the window (true while another window is active).
     bool Translucent() const;
+
+    // Counting events leave the window through its observers, each told in
+    // the order added. An observer outlives its registration.
+    void AddCountObserver(ICountObserver* observer);
+    void RemoveCountObserver(ICountObserver* observer);
+    // The zone of the rate the gauge shows; None while it shows no zones.
+    TRateZone RateZone() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
@@ -194,6 +220,8 @@ private:
     void DialogClosed();
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
+    template <typename Call> void NotifyObservers(Call call);
+    std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;
 };

@@ -366,7 +366,7 @@ TEST_F(FormMainTest, SettingsSurviveARestart)
     f.AnalogMeter1->SetTag(60000);
     f.ReportCount = 50;
     form.reset(); // writes the settings
-    EXPECT_EQ(settings.Written.size(), 18u);
+    EXPECT_EQ(settings.Written.size(), 19u);
     EXPECT_EQ(std::get<std::string>(Stored("Date")), "11.12.2026");
 
     TFormMain& g = Make();
@@ -386,7 +386,7 @@ TEST_F(FormMainTest, CountIsSavedAtStopResetAndSoonAfterPulses)
     f.cmd_StartStopClick();
     Pulses(3, 1000);
     EXPECT_TRUE(f.SaveTimer->isActive());
-    EXPECT_EQ(f.SaveTimer->interval(), 5000);
+    EXPECT_EQ(f.SaveTimer->interval(), 1000);
     QMetaObject::invokeMethod(f.SaveTimer, "timeout");
     EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 3);
     Pulses(2, 1000);

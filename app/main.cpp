@@ -3,12 +3,16 @@
 #include "app/OnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
+#ifdef PIECECOUNT_WITH_MQTT
+#include "app/NetworkLink.h"
+#endif
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
+#include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
@@ -31,6 +35,7 @@ int main(int argc, char** argv)
     const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
                                                       program, std::string(PieceCountName) + ' ' + PieceCountVersion);
     if (commandLine.Action != TCommandLine::TAction::Run) {
+        UseParentConsole();
         std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
         std::fputs(commandLine.Output.c_str(), out);
         return commandLine.ExitCode;
@@ -63,6 +68,10 @@ int main(int argc, char** argv)
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
     TFormMain FormMain(TApplication::applicationFilePath());
+#ifdef PIECECOUNT_WITH_MQTT
+    // Publishing to an MQTT broker, off until a broker is set.
+    TNetworkLink network(FormMain);
+#endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
     AfterFirstFrame(&FormMain, [&] {

@@ -84,7 +84,8 @@ std::string TNetworkLink::DefaultTopic() const
 
 std::string TNetworkLink::TopicPrefix() const
 {
-    return settings_.Topic.empty() ? DefaultTopic() : settings_.Topic;
+    // A prefix no broker would take (edited by hand) falls back to the default.
+    return ValidTopicPrefix(settings_.Topic) ? settings_.Topic : DefaultTopic();
 }
 
 void TNetworkLink::Restart()

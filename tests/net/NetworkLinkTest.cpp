@@ -60,6 +60,15 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
     EXPECT_EQ(settings.Keys.at("\\Software\\count").count("MqttHost"), 0u);
 }
 
+TEST_F(NetworkLinkTest, StoredValuesABrokerCannotUseFallBackToDefaults)
+{
+    settings.Keys["\\Software\\count"]["MqttTopic"] = std::string("plant/#");
+    settings.Keys["\\Software\\count"]["MqttPort"] = std::int32_t{70000};
+    TNetworkLink& l = Link();
+    EXPECT_EQ(l.TopicPrefix(), l.DefaultTopic());
+    EXPECT_EQ(l.Settings().Port, 1883);
+}
+
 TEST_F(NetworkLinkTest, PulsesCountedWhileTheBrokerIsDownArriveInOrderOnceItIsBack)
 {
     SKIP_WITHOUT_BROKER();

@@ -183,3 +183,26 @@ TEST(ProgramWillTest, TheStatusTurnsOfflineWhenTheProgramIsKilled)
 }
 
 } // namespace
+
+namespace {
+
+class NetworkLinkOutboxTest : public FormMainTest {};
+
+TEST_F(NetworkLinkOutboxTest, AnOutboxThatCannotBeWrittenIsReportedInTheMark)
+{
+    Make();
+    const auto outbox = dir.Path() / "blocked.outbox";
+    std::filesystem::create_directories(outbox); // a folder where the file should be
+    TNetworkLink l(*form, outbox);
+    TNetworkSettings s;
+    s.Host = "127.0.0.1";
+    s.Port = 1; // nobody listens
+    l.Apply(s);
+    EXPECT_FALSE(l.NetStatus->toolTip().contains("cannot be written"));
+    form->cmd_StartStopClick(); // START: an event for the outbox
+    EXPECT_FALSE(l.Publisher()->OutboxHealthy());
+    EXPECT_TRUE(l.NetStatus->toolTip().contains("cannot be written"));
+    EXPECT_TRUE(l.NetStatus->text().endsWith(" !"));
+}
+
+} // namespace

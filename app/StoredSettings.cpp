@@ -120,6 +120,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     if (const auto alg = ReadInt(store, "Alg"))
         s.Alg = EdgeModeFromStored(*alg);
     s.Date = ReadText(store, "Date");
+    s.StopAfter = ReadInt(store, "StopAfter");
+    s.Shifts = ReadText(store, "Shifts");
     store.CloseKey();
     return s;
 }
@@ -154,6 +156,8 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("Rc", values.Rc);
     w.Int("Rt", values.Rt);
     w.Int("Alg", values.Alg);
+    w.Int("StopAfter", values.StopAfter);
+    w.Text("Shifts", values.Shifts);
     return store.CloseKey() && w.Ok();
 }
 

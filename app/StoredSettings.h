@@ -32,6 +32,10 @@ struct TStoredSettings {
     std::optional<std::int32_t> Port;    // COM port number, 0 for none
     std::optional<std::int32_t> Alg;     // edge mode, 0 or 1
     std::optional<std::string> Date;     // date of the last write; information only
+    // Written only once set: a program that never had them stores the
+    // eighteen values above.
+    std::optional<std::int32_t> StopAfter; // seconds without a piece that make a stoppage, 0 off
+    std::optional<std::string> Shifts;     // shift starts, "06:00,14:00,22:00"
 };
 
 // Makes a settings store for one read or write; the store is freed when the
@@ -45,7 +49,7 @@ std::string SettingsKeyFor(const std::string& exePath);
 
 // Reads every value of `key` independently, in the order Left, Top, Counter,
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
-// Date. A key that does not exist (the first run) is not created and gives
+// Date, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
 // value empty.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
@@ -54,7 +58,7 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
-// Title, Ro, Rc, Rt, Alg, with `date` (today in the user's short date format)
+// Title, Ro, Rc, Rt, Alg, then StopAfter and Shifts if present, with `date` (today in the user's short date format)
 // as "Date" and values.Date ignored. True if the key could be opened and
 // every value was stored; a value that fails does not stop the others.
 bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,

@@ -198,6 +198,8 @@ void TFormMain::ReadSettings()
     }
     if (s.Port)
         Hardware1->SetTag(*s.Port);
+    StopAfterSetting = s.StopAfter;
+    ShiftsSetting = s.Shifts;
     if (s.Alg) {
         ComPort->SetTag(*s.Alg);
         FEdgeItems[static_cast<std::size_t>(*s.Alg)]->setChecked(true);
@@ -230,6 +232,8 @@ void TFormMain::WriteSettings()
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
+    s.StopAfter = StopAfterSetting;
+    s.Shifts = ShiftsSetting;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }
@@ -415,6 +419,9 @@ void TFormMain::CreateMenus()
                                &TFormMain::Configuration1Click);
     Protocol1 = popupItem(PopupMenu1, QStringLiteral("Protocol .."), QStringLiteral("Ctrl+P"),
                           &TFormMain::Protocol1Click);
+    History1 = popupItem(PopupMenu1, QStringLiteral("History .."), QStringLiteral("Ctrl+H"),
+                         &TFormMain::History1Click);
+    History1->setVisible(false);
 
     HardwareMenu = new QMenu(PopupMenu1);
     Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
@@ -469,6 +476,9 @@ void TFormMain::CreateMenus()
                           &TFormMain::Test1Click);
     Help2 = AddHiddenItem(QStringLiteral("Help"), {QKeySequence(Qt::Key_F1)}, &TFormMain::VelmoraHelp1Click);
     About2 = AddHiddenItem(QStringLiteral("About"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, &TFormMain::About1Click);
+    mHistory = AddHiddenItem(QStringLiteral("History"), {QKeySequence(Qt::CTRL | Qt::Key_H)},
+                             &TFormMain::History1Click);
+    mHistory->setEnabled(false);
 }
 
 // --- state kept in Tags -----------------------------------------------------
@@ -772,6 +782,48 @@ void TFormMain::PopupMenu1Popup()
 void TFormMain::Protocol1Click()
 {
     Shell().OpenInTextEditor(ProtocolFileName);
+}
+
+// --- shift record -----------------------------------------------------------
+
+void TFormMain::SetHistoryHandler(std::function<void()> open)
+{
+    openHistory_ = std::move(open);
+    History1->setVisible(static_cast<bool>(openHistory_));
+    mHistory->setEnabled(static_cast<bool>(openHistory_));
+}
+
+void TFormMain::History1Click()
+{
+    if (openHistory_)
+        openHistory_();
+}
+
+void TFormMain::StoppageBegan()
+{
+    if (RunState() == 0 || inStoppage_)
+        return;
+    inStoppage_ = true;
+    Label_Counter->SetColor(QColor(255, 176, 0));
+    Label_Counter->SetFontColor(ToQColor(clBlack));
+    const bool hadZones = AnalogMeter1->ShowZones();
+    const float before = AnalogMeter1->Value();
+    AnalogMeter1->SetValue(AnalogMeter1->Min());
+    if (AnalogMeter1->Value() != before && hadZones)
+        NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
+    if (ReportZones & 2)
+        WriteProtocol("HALT");
+}
+
+void TFormMain::StoppageEnded(bool byPiece)
+{
+    if (!inStoppage_)
+        return;
+    inStoppage_ = false;
+    Label_Counter->SetColor(ToQColor(clBlack));
+    Label_Counter->SetFontColor(ToQColor(clLime));
+    if (byPiece && (ReportZones & 2))
+        WriteProtocol("GO");
 }
 
 // --- hardware ---------------------------------------------------------------

@@ -8,12 +8,33 @@
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
+#ifdef PIECECOUNT_RECORD
+#include "app/TRecordLink.h"
+#include "record/ExportCommand.h"
+#include "record/TRecordStore.h"
+
+#include <QtCore/QCoreApplication>
+#endif
 
 #include <memory>
 
 int main(int argc, char** argv)
 {
+#ifdef PIECECOUNT_RECORD
+    // The export runs without a window.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (WantsCsvExport(arguments)) {
+            QCoreApplication core(argc, argv);
+            const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+            return RunCsvExport(QCoreApplication::arguments(), TRecordStore::DefaultPath(base));
+        }
+    }
+#endif
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -29,6 +50,10 @@ int main(int argc, char** argv)
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
     TFormMain FormMain(TApplication::applicationFilePath());
+#ifdef PIECECOUNT_RECORD
+    // The shift record observes the counting from here on.
+    TRecordLink record(FormMain, QFileInfo(TApplication::applicationFilePath()).completeBaseName());
+#endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
     AfterFirstFrame(&FormMain, [&] {

@@ -80,10 +80,21 @@ void TShiftRecorder::OnPiece(std::int32_t, std::uint32_t)
         Touched();
 }
 
+void TShiftRecorder::NoteStoppage(const TStoppageRecord& s)
+{
+    // One entry per stoppage: its latest state.
+    auto same = std::find_if(stoppages_.begin(), stoppages_.end(),
+                             [&](const TStoppageRecord& o) { return o.BeginUtcMs == s.BeginUtcMs; });
+    if (same != stoppages_.end())
+        *same = s;
+    else
+        stoppages_.push_back(s);
+}
+
 void TShiftRecorder::EndStoppage(std::int64_t now)
 {
     openStoppage_->EndUtcMs = now;
-    stoppages_.push_back(*openStoppage_);
+    NoteStoppage(*openStoppage_);
     openStoppage_.reset();
     Touched();
 }
@@ -125,7 +136,7 @@ void TShiftRecorder::StoppageBegan()
     if (!running_ || openStoppage_)
         return;
     openStoppage_ = TStoppageRecord{lastMark_, TStoppageRecord::Open, OffsetAt(lastMark_)};
-    stoppages_.push_back(*openStoppage_);
+    NoteStoppage(*openStoppage_);
     Touched();
 }
 

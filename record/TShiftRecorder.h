@@ -52,6 +52,7 @@ private:
     TMinuteRecord& MinuteAt(std::int64_t utcMs);
     void Accrue(std::int64_t now);
     void EndStoppage(std::int64_t now);
+    void NoteStoppage(const TStoppageRecord& s);
     void Touched();
 
     TUtcClock clock_;

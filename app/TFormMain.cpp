@@ -630,6 +630,14 @@ void TFormMain::Exit1Click()
     close();
 }
 
+void TFormMain::EndOrderly()
+{
+    TApplication::Guarded([this] {
+        close();
+        WriteSettings();
+    });
+}
+
 void TFormMain::closeEvent(QCloseEvent* e)
 {
     // FormClose: a run going on is stopped first, with its sound and line.

@@ -155,6 +155,10 @@ public:
     void MMenuClick();
     void smMinimizeClick();
     void Exit1Click();
+    // The end of the program when it does not come from the window: a
+    // signal, the session's end, a lost display. A run going on is stopped
+    // with its line, as by Exit, and the settings and count are saved.
+    void EndOrderly();
     void About1Click();
     void VelmoraHelp1Click() {}
 
@@ -162,7 +166,7 @@ public:
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
     void WriteSettings();
-    static constexpr int SaveDelayMs = 5000;
+    static constexpr int SaveDelayMs = 1000;
     QTimer* SaveTimer = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();

@@ -7,6 +7,9 @@
 #include "platform/FakeSerialDevice.h"
 #include "platform/TickSource.h"
 #include "tests/app/FakePlatform.h"
+#ifdef PIECECOUNT_RECORD
+#include "app/TRecordLink.h"
+#endif
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -134,11 +137,20 @@ private:
 // folder of its own, no sound, no shell; a fake COM1 chosen as the input.
 class TRoadRig : public TFakePlatform {
 public:
-    TRoadRig()
+    explicit TRoadRig(bool recording = false)
     {
         line = ports.Add("COM1");
         SetTicks(&ticks);
         form = MakeForm();
+#ifdef PIECECOUNT_RECORD
+        // The shift record in the rig's folder, as the program keeps it.
+        if (recording)
+            record = std::make_unique<TRecordLink>(
+                *form, std::make_unique<TRecordStore>(QString::fromStdString((dir.Path() / "count.sqlite").string())),
+                SystemUtcMs, QTimeZone::systemTimeZone(), [](const QString&) {});
+#else
+        (void)recording;
+#endif
         for (QAction* a : form->HardwareMenu->actions())
             if (auto* item = dynamic_cast<TMenuItem*>(a); item && item->Tag() == 1)
                 form->mCOM1Click(item);
@@ -149,6 +161,9 @@ public:
     }
     ~TRoadRig()
     {
+#ifdef PIECECOUNT_RECORD
+        record.reset();
+#endif
         form.reset();
         SetTicks(nullptr);
     }
@@ -156,12 +171,15 @@ public:
     TSteppingTicks ticks;
     std::shared_ptr<TFakeSerialLine> line;
     std::unique_ptr<TFormMain> form;
+#ifdef PIECECOUNT_RECORD
+    std::unique_ptr<TRecordLink> record;
+#endif
 };
 
-void BM_PulseRoad(benchmark::State& state)
+void RunRoad(benchmark::State& state, bool recording)
 {
     for (auto _ : state) {
-        TRoadRig rig;
+        TRoadRig rig(recording);
         if (!rig.form->ComPort->Connected() || rig.form->RunState() != 1) {
             state.SkipWithError("the main window did not open the fake port or did not start");
             return;
@@ -198,7 +216,24 @@ void BM_PulseRoad(benchmark::State& state)
         Report(state, std::chrono::duration<double>(t1 - t0).count(), cpu, counted, delays);
     }
 }
+
+void BM_PulseRoad(benchmark::State& state) { RunRoad(state, false); }
 BENCHMARK(BM_PulseRoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#ifdef PIECECOUNT_RECORD
+// The same road with the shift record observing the window.
+void BM_PulseRoadRecording(benchmark::State& state) { RunRoad(state, true); }
+BENCHMARK(BM_PulseRoadRecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bool recordingRows =
+    AddSummaryRow({"pulse road, shift record on: pulses per second", "1/s", {"BM_PulseRoadRecording", "pulses_per_s"},
+                   {"BM_PulseRoad", "pulses_per_s"}, "pulse road, record off"})
+    && AddSummaryRow({"pulse road, shift record on: CPU time per pulse", "us",
+                      {"BM_PulseRoadRecording", "cpu_us_per_pulse"}, {"BM_PulseRoad", "cpu_us_per_pulse"},
+                      "pulse road, record off", TGoal::RatioAtMost, 1.10})
+    && AddSummaryRow({"pulse road, shift record on: delay p99", "us", {"BM_PulseRoadRecording", "delay_p99_us"},
+                      {"BM_PulseRoad", "delay_p99_us"}, "pulse road, record off"});
+#endif
 
 // ---- the floor: the hand-over alone --------------------------------------
 

@@ -63,13 +63,18 @@ int main(int argc, char** argv)
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
     TFormMain FormMain(TApplication::applicationFilePath());
-#ifdef PIECECOUNT_RECORD
-    // The shift record observes the counting from here on.
-    TRecordLink record(FormMain, QFileInfo(TApplication::applicationFilePath()).completeBaseName());
-#endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
+#ifdef PIECECOUNT_RECORD
+    // The shift record observes the counting from the first frame on (no run
+    // can start before); it goes before the window and writes what is pending.
+    std::unique_ptr<TRecordLink> record;
+#endif
     AfterFirstFrame(&FormMain, [&] {
+#ifdef PIECECOUNT_RECORD
+        record = std::make_unique<TRecordLink>(FormMain,
+                                               QFileInfo(TApplication::applicationFilePath()).completeBaseName());
+#endif
         QIcon icon;
         for (int size : {16, 32, 48, 64, 128, 256})
             icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));

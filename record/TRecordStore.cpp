@@ -57,16 +57,8 @@ TRecordStore::~TRecordStore()
 
 QString TRecordStore::DefaultPath(const QString& exeBaseName)
 {
-    QString base;
-#ifdef _WIN32
-    base = qEnvironmentVariable("LOCALAPPDATA");
-#else
-    base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-#endif
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // ${XDG_DATA_HOME:-~/.local/share} on Linux, %LOCALAPPDATA% on Windows.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(base).filePath(exeBaseName + QLatin1Char('/') + exeBaseName + QStringLiteral(".sqlite"));
 }
 

@@ -93,19 +93,30 @@ THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone
     layout->addWidget(chartView_, 1);
     layout->addWidget(table_);
 
-    // Today's view follows the record while it is open.
+    // Today's view follows the record while the window is shown.
     refresh_.setInterval(60000);
     connect(&refresh_, &QTimer::timeout, this, [this] {
-        if (isVisible() && Day() == Today())
+        if (Day() == Today())
             Refresh();
     });
-    refresh_.start();
 
     resize(900, 560);
     ShowDay(Today());
 }
 
 THistoryWindow::~THistoryWindow() = default;
+
+void THistoryWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    refresh_.start();
+}
+
+void THistoryWindow::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    refresh_.stop();
+}
 
 QDate THistoryWindow::Today() const
 {

@@ -57,6 +57,10 @@ public:
     static const QColor BarColor;
     static const QColor StoppageColor;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
     void BuildChart();
     void ShowHistory();

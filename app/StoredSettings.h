@@ -31,9 +31,17 @@ struct TStoredSettings {
     std::optional<std::int32_t> Rt;      // report period in minutes, 0 off
     std::optional<std::int32_t> Port;    // COM port number, 0 for none
     std::optional<std::int32_t> Alg;     // edge mode, 0 or 1
+    std::optional<std::int32_t> Debounce; // contact debounce in ms, 0 off, at most 1000
     std::optional<std::string> Date;     // date of the last write; information only
-    // Written only once set: a program that never had them stores the
-    // eighteen values above.
+    // Publishing to an MQTT broker; an empty host is off. Written only when set.
+    std::optional<std::string> MqttHost;
+    std::optional<std::int32_t> MqttPort;
+    std::optional<bool> MqttTls;
+    std::optional<std::string> MqttCaFile;
+    std::optional<std::string> MqttUser;
+    std::optional<std::string> MqttPassword; // as the password vault keeps it, never in the clear where it can help it
+    std::optional<std::string> MqttTopic;    // topic prefix; empty: the default
+    // The shift record's; written only once set.
     std::optional<std::int32_t> StopAfter; // seconds without a piece that make a stoppage, 0 off
     std::optional<std::string> Shifts;     // shift starts, "06:00,14:00,22:00"
 };
@@ -49,7 +57,7 @@ std::string SettingsKeyFor(const std::string& exePath);
 
 // Reads every value of `key` independently, in the order Left, Top, Counter,
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
-// Date, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
+// Date, Debounce, then the Mqtt values, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
 // value empty.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
@@ -58,8 +66,9 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
-// Title, Ro, Rc, Rt, Alg, then StopAfter and Shifts if present, with `date` (today in the user's short date format)
-// as "Date" and values.Date ignored. True if the key could be opened and
+// Title, Ro, Rc, Rt, Alg, Debounce, the Mqtt values, StopAfter, Shifts, with
+// `date` (today in the user's short date format) as "Date" and values.Date
+// ignored. True if the key could be opened and
 // every value was stored; a value that fails does not stop the others.
 bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
                          const std::string& date);
@@ -72,3 +81,5 @@ bool SoundFromStored(std::int32_t stored);                  // any non-zero valu
 float MaxFromStored(std::int32_t stored);                   // the integer as a float
 std::int32_t MaxToStored(float max);                        // nearest integer, halves to even
 std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored); // 0 or 1, else none
+constexpr std::int32_t kMaxDebounceMs = 1000;
+std::optional<std::int32_t> DebounceFromStored(std::int32_t stored); // 0..kMaxDebounceMs, else none

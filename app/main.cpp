@@ -1,15 +1,22 @@
 #include "app/AfterFirstFrame.h"
+#include "app/CommandLine.h"
 #include "app/OnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
+#ifdef PIECECOUNT_WITH_MQTT
+#include "app/NetworkLink.h"
+#endif
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
+#include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
+
+#include "Version.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
@@ -21,24 +28,43 @@
 #include <QtCore/QCoreApplication>
 #endif
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#ifdef PIECECOUNT_RECORD
+constexpr bool WithExport = true;
+#else
+constexpr bool WithExport = false;
+#endif
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display.
+    const std::string program =
+        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
+    const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion,
+                                                      WithExport);
 #ifdef PIECECOUNT_RECORD
     // The export runs without a window.
-    {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        if (WantsCsvExport(arguments)) {
-            QCoreApplication core(argc, argv);
-            const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-            return RunCsvExport(QCoreApplication::arguments(), TRecordStore::DefaultPath(base));
-        }
+    if (commandLine.Action == TCommandLine::TAction::ExportCsv) {
+        UseParentConsole();
+        QCoreApplication core(argc, argv);
+        const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        return RunCsvExport(QCoreApplication::arguments(), TRecordStore::DefaultPath(base));
     }
 #endif
+    if (commandLine.Action != TCommandLine::TAction::Run) {
+        UseParentConsole();
+        std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
+        std::fputs(commandLine.Output.c_str(), out);
+        return commandLine.ExitCode;
+    }
+
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -46,6 +72,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    TApplication::setApplicationVersion(QString::fromLatin1(PieceCountVersion));
+    // Ties the window to the desktop entry (its icon and name in the task bar).
+    TApplication::setDesktopFileName(QString::fromLatin1(PieceCountAppId));
     // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
     EndRequests::Install();
     // One counter per program name and user: a second start brings the
@@ -63,6 +92,10 @@ int main(int argc, char** argv)
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
     TFormMain FormMain(TApplication::applicationFilePath());
+#ifdef PIECECOUNT_WITH_MQTT
+    // Publishing to an MQTT broker, off until a broker is set.
+    TNetworkLink network(FormMain);
+#endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
 #ifdef PIECECOUNT_RECORD

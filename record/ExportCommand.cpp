@@ -31,11 +31,6 @@ std::optional<QDate> ParseDate(const QString& text)
 
 } // namespace
 
-bool WantsCsvExport(const QStringList& arguments)
-{
-    return arguments.mid(1).contains(QStringLiteral("--export-csv"));
-}
-
 int RunCsvExport(const QStringList& arguments, const QString& databasePath)
 {
     QString file;

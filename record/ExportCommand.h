@@ -9,9 +9,6 @@
 // [--to YYYY-MM-DD]. Writes the user's shift record as CSV to FILE ("-" for
 // standard output) without opening a window and without changing the record.
 
-// True if the arguments (program name first) ask for an export.
-bool WantsCsvExport(const QStringList& arguments);
-
 // Runs the export of the record at databasePath; messages go to standard
 // error. Returns the process's exit code: 0 done, 1 the export failed,
 // 2 the arguments were wrong.

@@ -85,8 +85,6 @@ TEST_F(ExportCommandTest, WritesTheFileAndLeavesTheRecordAsItWas)
     const auto before = std::filesystem::last_write_time(dir.Path() / "count.sqlite");
     const std::string content = ReadWholeFile(dir.Path() / "count.sqlite");
     const std::string out = (dir.Path() / "out.csv").string();
-    EXPECT_TRUE(WantsCsvExport({QStringLiteral("p"), QStringLiteral("--export-csv"), QStringLiteral("x")}));
-    EXPECT_FALSE(WantsCsvExport({QStringLiteral("--export-csv")}));
 
     ASSERT_EQ(Run({QStringLiteral("--export-csv"), QString::fromStdString(out)}), 0);
     EXPECT_EQ(ReadWholeFile(out), "local_time,pieces,running_seconds\r\n"

@@ -176,6 +176,11 @@ TEST_F(FormMainPulseTest, DebounceTable)
          {{true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}, {false, t + 40}}, 1},
         {"a second closure just after D counts", 5, {{true, t}, {false, t + 2}, {true, t + 5}}, 2},
         {"a second closure just before D does not", 5, {{true, t}, {false, t + 2}, {true, t + 4}}, 1},
+        {"bounces taken late, after D, with their release in the same millisecond", 10,
+         {{true, t}, {false, t + 12}, {true, t + 12}, {false, t + 12}, {true, t + 12}, {false, t + 30}, {true, t + 31}},
+         2},
+        {"the same without debounce: every closure", 0,
+         {{true, t}, {false, t + 12}, {true, t + 12}, {false, t + 12}, {true, t + 12}}, 3},
         {"over the tick counter's wrap", 10, {{true, 0xFFFFFFFAu}, {false, 0xFFFFFFFCu}, {true, 2}, {false, 3}, {true, 4}}, 2},
         {"two changes within one tick without debounce", 0, {{true, t}, {false, t}, {true, t}}, 2},
     };
@@ -277,17 +282,30 @@ TEST_F(FormMainHardwareTest, StoredPortIsOpenedOrForgottenSilently)
 TEST_F(FormMainHardwareTest, PortChosenFromTheMenuThatFailsShowsTheError)
 {
     auto line = ports.Add("COM1");
+    auto other = ports.Add("COM2");
     TFormMain& f = Make();
     line->FailOpen("Access is denied."); // taken by another program since the start
     QStringList shown;
     TApplication::ErrorDisplay = [&](const QString& text) { shown << text; };
     f.HardwareMenu->actions()[1]->trigger();
-    TApplication::ErrorDisplay = nullptr;
     EXPECT_EQ(shown, QStringList{"Unable to open com port: Access is denied."});
     EXPECT_TRUE(f.HardwareMenu->actions()[1]->isChecked());
     EXPECT_EQ(f.Hardware1->Tag(), 1); // kept, and stored at exit
     EXPECT_FALSE(f.ComPort->Connected());
+    // The edge-mode items keep their state: disabled before, disabled now ...
     EXPECT_FALSE(f.mALG_0->isEnabled());
+    EXPECT_FALSE(f.mALG_1->isEnabled());
+
+    // ... and enabled after a port that opened.
+    f.HardwareMenu->actions()[2]->trigger();
+    ASSERT_TRUE(f.ComPort->Connected());
+    ASSERT_TRUE(f.mALG_0->isEnabled());
+    f.HardwareMenu->actions()[1]->trigger();
+    TApplication::ErrorDisplay = nullptr;
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_FALSE(f.ComPort->Connected());
+    EXPECT_TRUE(f.mALG_0->isEnabled());
+    EXPECT_TRUE(f.mALG_1->isEnabled());
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
+#include "platform/ExecutablePath.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QIcon>
 
+#include <filesystem>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -28,7 +31,12 @@ int main(int argc, char** argv)
     // The main window first, then the about box and the configuration dialog,
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
-    TFormMain FormMain(TApplication::applicationFilePath());
+    // The executable's path as the system names it: Qt's own, a QString,
+    // cannot hold a folder name that is not valid UTF-8.
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty())
+        exe = QFile::encodeName(TApplication::applicationFilePath()).toStdString();
+    TFormMain FormMain(exe);
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
     AfterFirstFrame(&FormMain, [&] {

@@ -2,6 +2,7 @@
 
 #include "platform/SmallFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -133,6 +134,9 @@ bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
     }
     file_ = file;
     std::string_view rest = WithoutByteOrderMark(read.Content);
+    const auto lines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    entries_.reserve(lines);
+    index_.reserve(lines);
     while (!rest.empty()) {
         const auto eol = rest.find('\n');
         std::string_view line = rest.substr(0, eol);

@@ -32,7 +32,7 @@ bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std
     std::string date;
     bool written = false;
     try {
-        TAppendFile out(fileName_, writeCall_);
+        TAppendFile out(fileName_, writeLayer_);
         if (!out.IsOpen())
             return false;
 

@@ -44,9 +44,9 @@ public:
     // Raised with the new text whenever a line changes the panel date.
     std::function<void(const std::string& text)> OnPanelDateChange;
 
-    // Test seam: the system call that writes the lines (the real one when
+    // Test seam: a layer between the lines and the system's write (none when
     // empty).
-    void SetWriteCall(TWriteCall write) { writeCall_ = std::move(write); }
+    void SetWriteLayer(TWriteLayer layer) { writeLayer_ = std::move(layer); }
 
 private:
     IClock& TheClock() const { return clock_ ? *clock_ : Clock(); }
@@ -56,5 +56,5 @@ private:
     IClock* clock_;
     IRegionalFormats* formats_;
     std::string panelDate_;
-    TWriteCall writeCall_;
+    TWriteLayer writeLayer_;
 };

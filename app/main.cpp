@@ -1,10 +1,13 @@
 #include "app/AfterFirstFrame.h"
+#include "app/OnlyCopy.h"
+#include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
+#include "platform/EndRequests.h"
 #include "platform/ExecutablePath.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
@@ -12,6 +15,7 @@
 #include <QtCore/QFile>
 #include <QtGui/QIcon>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -24,6 +28,20 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
+    EndRequests::Install();
+    // The executable's path as the system names it: Qt's own, a QString,
+    // cannot hold a folder name that is not valid UTF-8.
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty())
+        exe = QFile::encodeName(TApplication::applicationFilePath()).toStdString();
+    // One counter per program name and user: a second start brings the
+    // running window to the front and ends.
+    TOnlyCopy onlyCopy(QFile::decodeName(QByteArray::fromStdString(exe.string())));
+    if (onlyCopy.Second()) {
+        std::fprintf(stderr, "PieceCount is running already; its window was brought to the front.\n");
+        return 0;
+    }
     // The serial port's watcher hands its events over through the event loop.
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
@@ -31,11 +49,6 @@ int main(int argc, char** argv)
     // The main window first, then the about box and the configuration dialog,
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
-    // The executable's path as the system names it: Qt's own, a QString,
-    // cannot hold a folder name that is not valid UTF-8.
-    std::filesystem::path exe = ExecutablePath();
-    if (exe.empty())
-        exe = QFile::encodeName(TApplication::applicationFilePath()).toStdString();
     TFormMain FormMain(exe);
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
@@ -49,6 +62,10 @@ int main(int argc, char** argv)
         FormMain.SetDialogs(FormConfig.get(), fm_About.get());
     });
 
+    onlyCopy.RaiseOnRequest(FormMain);
+    ConnectOrderlyEnd(FormMain);
     FormMain.show();
-    return app.exec();
+    const int code = app.exec();
+    DisconnectOrderlyEnd();
+    return code;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
-// The system call that writes to an open file (write(2), or _write on
-// Windows): the bytes written, or -1 with errno set. Tests put a fake in its
-// place to see what a full disk does.
-using TWriteCall = std::function<long(int fd, const char* data, std::size_t size)>;
+// The system's write to the open file: writes at most `size` bytes and
+// returns how many it wrote, or -1 with errno set.
+using TSystemWrite = std::function<long(const char* data, std::size_t size)>;
+// A layer between the file and the system's write. Tests put one in to see
+// what a full disk or an interrupted call does; it passes on what it lets
+// through to `system`.
+using TWriteLayer = std::function<long(const TSystemWrite& system, const char* data, std::size_t size)>;
 
 // A file opened to append records to it, one at a time, each whole or not at
 // all. The file is opened in the constructor and closed in the destructor.
@@ -18,12 +22,12 @@ public:
     // regular file is written to: a folder, a pipe, a device or a socket in
     // its place leaves the file closed, and opening never waits (a pipe
     // without a reader does not block).
-    explicit TAppendFile(const std::filesystem::path& file, TWriteCall write = {});
+    explicit TAppendFile(const std::filesystem::path& file, TWriteLayer layer = {});
     ~TAppendFile();
     TAppendFile(const TAppendFile&) = delete;
     TAppendFile& operator=(const TAppendFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != Closed; }
 
     // Appends `record` at the end of the file. True when all of it was
     // written. When the write stops short (a full disk, a size limit) the
@@ -35,7 +39,15 @@ public:
     // not everything reached it.
     bool Close();
 
+    // The system's side, one implementation per system: a file descriptor
+    // or a handle, Closed when there is none.
+    static constexpr std::intptr_t Closed = -1;
+    static std::intptr_t OpenRegularForAppending(const std::filesystem::path& file);
+    static long SystemWrite(std::intptr_t handle, const char* data, std::size_t size);
+    static void CutBack(std::intptr_t handle, std::size_t bytes); // the file's last bytes
+    static bool CloseFile(std::intptr_t handle);
+
 private:
-    int fd_ = -1;
-    TWriteCall write_;
+    std::intptr_t handle_ = Closed;
+    TWriteLayer layer_;
 };

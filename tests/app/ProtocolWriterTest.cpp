@@ -19,8 +19,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <io.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -195,20 +193,17 @@ TEST_F(ProtocolWriterTest, WithoutInjectionUsesTheProcessWideClockAndFormats)
 
 // A disk that takes `room` more bytes, then reports itself full; each call
 // writes at most `chunk` bytes.
-TWriteCall FullDiskAfter(std::size_t room, std::size_t chunk = SIZE_MAX)
+TWriteLayer FullDiskAfter(std::size_t room, std::size_t chunk = SIZE_MAX)
 {
-    return [room, chunk](int fd, const char* data, std::size_t size) mutable -> long {
+    return [room, chunk](const TSystemWrite& system, const char* data, std::size_t size) mutable -> long {
         const std::size_t n = std::min({size, room, chunk});
         if (n == 0) {
             errno = ENOSPC;
             return -1;
         }
-        room -= n;
-#ifdef _WIN32
-        return _write(fd, data, static_cast<unsigned>(n));
-#else
-        return static_cast<long>(write(fd, data, n));
-#endif
+        const long written = system(data, n);
+        room -= written > 0 ? static_cast<std::size_t>(written) : 0;
+        return written;
     };
 }
 
@@ -218,7 +213,7 @@ TEST_F(ProtocolWriterTest, AFullDiskLeavesNoPartOfALine)
     const std::string before = "1\tTIME\t14:03:27\r\n";
     const struct {
         const char* what;
-        TWriteCall write;
+        TWriteLayer layer;
         bool written;
     } cases[] = {
         {"full at once", FullDiskAfter(0), false},
@@ -227,13 +222,13 @@ TEST_F(ProtocolWriterTest, AFullDiskLeavesNoPartOfALine)
         {"room for all but the line end", FullDiskAfter(15), false},
         {"room for just the line, in small writes", FullDiskAfter(17, 3), true},
         {"interrupted once, then room enough",
-         [real = FullDiskAfter(100), interrupted = false](int fd, const char* data, std::size_t size) mutable {
+         [interrupted = false](const TSystemWrite& system, const char* data, std::size_t size) mutable {
              if (!interrupted) {
                  interrupted = true;
                  errno = EINTR;
                  return -1L;
              }
-             return real(fd, data, size);
+             return system(data, size);
          },
          true},
     };
@@ -241,12 +236,12 @@ TEST_F(ProtocolWriterTest, AFullDiskLeavesNoPartOfALine)
         SCOPED_TRACE(c.what);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
         TProtocolWriter writer = Writer(file);
-        writer.SetWriteCall(c.write);
+        writer.SetWriteLayer(c.layer);
         EXPECT_EQ(writer.WriteProtocol("2", "TIME"), c.written);
         EXPECT_EQ(ReadAll(file), c.written ? before + "2\tTIME\t14:03:27\r\n" : before);
 
         // Room again: the next line starts on a line of its own.
-        writer.SetWriteCall({});
+        writer.SetWriteLayer({});
         EXPECT_TRUE(writer.WriteProtocol("3", "TIME"));
         EXPECT_EQ(ReadAll(file), before + (c.written ? "2\tTIME\t14:03:27\r\n" : "") + "3\tTIME\t14:03:27\r\n");
     }

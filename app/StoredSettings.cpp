@@ -91,7 +91,7 @@ std::int32_t MaxToStored(float max)
 
 std::optional<std::int32_t> PortFromStored(std::int32_t stored)
 {
-    if (stored >= 0 && stored <= MaxStoredPort)
+    if (stored >= 0 && stored <= kMaxStoredPort)
         return stored;
     return std::nullopt;
 }
@@ -99,6 +99,13 @@ std::optional<std::int32_t> PortFromStored(std::int32_t stored)
 std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored)
 {
     if (stored == 0 || stored == 1)
+        return stored;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> DebounceFromStored(std::int32_t stored)
+{
+    if (stored >= 0 && stored <= kMaxDebounceMs)
         return stored;
     return std::nullopt;
 }
@@ -128,6 +135,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     if (const auto alg = ReadInt(store, "Alg"))
         s.Alg = EdgeModeFromStored(*alg);
     s.Date = ReadText(store, "Date");
+    if (const auto debounce = ReadInt(store, "Debounce"))
+        s.Debounce = DebounceFromStored(*debounce);
     store.CloseKey();
     return s;
 }
@@ -162,6 +171,7 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("Rc", values.Rc);
     w.Int("Rt", values.Rt);
     w.Int("Alg", values.Alg);
+    w.Int("Debounce", values.Debounce);
     return store.CloseKey() && w.Ok();
 }
 

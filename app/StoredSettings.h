@@ -31,6 +31,7 @@ struct TStoredSettings {
     std::optional<std::int32_t> Rt;      // report period in minutes, 0 off
     std::optional<std::int32_t> Port;    // COM port number, 0 for none
     std::optional<std::int32_t> Alg;     // edge mode, 0 or 1
+    std::optional<std::int32_t> Debounce; // contact debounce in ms, 0 off, at most 1000
     std::optional<std::string> Date;     // date of the last write; information only
 };
 
@@ -45,7 +46,7 @@ std::string SettingsKeyFor(const std::string& exePath);
 
 // Reads every value of `key` independently, in the order Left, Top, Counter,
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
-// Date. A key that does not exist (the first run) is not created and gives
+// Date, Debounce. A key that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
 // value empty.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
@@ -54,8 +55,8 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
-// Title, Ro, Rc, Rt, Alg, with `date` (today in the user's short date format)
-// as "Date" and values.Date ignored. True if the key could be opened and
+// Title, Ro, Rc, Rt, Alg, Debounce, with `date` (today in the user's short
+// date format) as "Date" and values.Date ignored. True if the key could be opened and
 // every value was stored; a value that fails does not stop the others.
 bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
                          const std::string& date);
@@ -71,4 +72,6 @@ std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored); // 0 or 1, 
 // 0 (no port) or a port COM1..COM16, else none: only those have a menu item,
 // and a larger number must not open a port the menu does not show.
 std::optional<std::int32_t> PortFromStored(std::int32_t stored);
-constexpr std::int32_t MaxStoredPort = 16;
+constexpr std::int32_t kMaxStoredPort = 16;
+constexpr std::int32_t kMaxDebounceMs = 1000;
+std::optional<std::int32_t> DebounceFromStored(std::int32_t stored); // 0..kMaxDebounceMs, else none

@@ -1,6 +1,7 @@
 #include "app/TFormMain.h"
 
 #include "app/TApplication.h"
+#include "app/TFramePacer.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
 #include "comms/ComPortProbe.h"
@@ -194,6 +195,10 @@ void TFormMain::ReadSettings()
         if (ms > 0)
             Timer->setInterval(ms);
     }
+    if (s.Debounce)
+        Debounce = *s.Debounce;
+    for (TMenuItem* item : FDebounceItems)
+        item->setChecked(item->Tag() == Debounce);
     if (s.Port)
         Hardware1->SetTag(*s.Port);
     if (s.Alg) {
@@ -228,6 +233,7 @@ void TFormMain::WriteSettings()
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
+    s.Debounce = Debounce;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }
@@ -371,6 +377,8 @@ void TFormMain::CreateComponents()
     SaveTimer->setSingleShot(true);
     SaveTimer->setInterval(SaveDelayMs);
     connect(SaveTimer, &QTimer::timeout, this, Guard(&TFormMain::WriteSettings));
+
+    FramePacer = new TFramePacer({Label_Counter, AnalogMeter1}, this);
 }
 
 std::function<void()> TFormMain::Guard(void (TFormMain::*handler)())
@@ -435,6 +443,23 @@ void TFormMain::CreateMenus()
         item->setEnabled(false);
         item->setActionGroup(edgeGroup);
         ConnectItem(item, &TFormMain::mALG_Click);
+    }
+    N4 = new TMenuItem(HardwareMenu);
+    N4->setSeparator(true);
+    HardwareMenu->addAction(N4);
+    auto* debounceGroup = new QActionGroup(this);
+    const std::pair<QString, int> debounceChoices[] = {
+        {QStringLiteral("Debounce off"), 0}, {QStringLiteral("2 ms"), 2},   {QStringLiteral("5 ms"), 5},
+        {QStringLiteral("10 ms"), 10},       {QStringLiteral("20 ms"), 20},
+    };
+    for (std::size_t i = 0; i < FDebounceItems.size(); ++i) {
+        TMenuItem* item = popupItem(HardwareMenu, debounceChoices[i].first, QString(), nullptr);
+        item->SetTag(debounceChoices[i].second);
+        item->setCheckable(true);
+        item->setChecked(debounceChoices[i].second == 0);
+        item->setActionGroup(debounceGroup);
+        ConnectItem(item, &TFormMain::mDebounceClick);
+        FDebounceItems[i] = item;
     }
 
     auto* helpMenu = new QMenu(PopupMenu1);
@@ -672,18 +697,19 @@ void TFormMain::cmd_StartStopClick()
     }
 }
 
-void TFormMain::CountPulse()
+void TFormMain::CountPulse(std::optional<std::uint32_t> tick)
 {
     if (RunState() == 0)
         return;
+    FramePacer->Changing();
     const std::int32_t count = static_cast<std::int32_t>(static_cast<std::uint32_t>(Count()) + 1u);
     Label_Counter->SetTag(count);
     Label_Counter->SetCaption(QString::number(count));
     CountChanged();
 
-    const std::uint32_t tick = Ticks().GetTickCount();
-    const bool interval = FRate.AddPulse(tick);
-    NotifyObservers([&](ICountObserver& o) { o.OnPiece(count, tick); });
+    const std::uint32_t at = tick ? *tick : Ticks().GetTickCount();
+    const bool interval = FRate.AddPulse(at);
+    NotifyObservers([&](ICountObserver& o) { o.OnPiece(count, at); });
     if (!interval)
         return; // the first pulse of a run gives no interval, no rate, no lap
 
@@ -843,15 +869,29 @@ void TFormMain::OpenChosenPort()
     mCOM1Click(mNoHard);
 }
 
+void TFormMain::mDebounceClick(TMenuItem* item)
+{
+    item->setChecked(true);
+    Debounce = item->Tag();
+}
+
 void TFormMain::ComPortDSR()
 {
-    const std::uint32_t M = ComPort->ModemStatus();
+    // The line as it stood at this change, however late the change is
+    // handled here.
+    const std::uint32_t M = ComPort->EventModemStatus();
     if (M == LastModemStatus)
         return;
     LastModemStatus = M;
     const bool dsrOn = (M & MS_DSR_ON) != 0;
-    if ((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn))
-        CountPulse();
+    if (!((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn)))
+        return;
+    const std::uint32_t tick = ComPort->EventTick();
+    if (Debounce > 0 && FLastCountedEdge &&
+        tick - *FLastCountedEdge < static_cast<std::uint32_t>(Debounce)) // unsigned: survives the wrap
+        return; // the contact chatters
+    FLastCountedEdge = tick;
+    CountPulse(tick);
 }
 
 // --- dialogs ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class TComPort;
 class TMenuItem;
 class TPanel;
 class TFormConfig;
+class TFramePacer;
 class Tfm_About;
 
 // The main window: the gauge on top, the count below it and a strip of buttons
@@ -69,6 +71,9 @@ public:
     TMenuItem* N1 = nullptr;
     TMenuItem* mALG_0 = nullptr;
     TMenuItem* mALG_1 = nullptr;
+    // Below the edge-mode items: the contact debounce, a radio group.
+    TMenuItem* N4 = nullptr;
+    std::array<TMenuItem*, 5> FDebounceItems{}; // "Debounce off", "2 ms", .. "20 ms"; Tag: ms
     TMenuItem* Help1 = nullptr;
     TMenuItem* VelmoraHelp1 = nullptr;
     TMenuItem* N3 = nullptr;
@@ -107,6 +112,12 @@ public:
     std::int32_t GrabY = 0;
     TRateEstimator FRate; // FIntervals, FIntervalIndex, FLastPulseTick
     std::array<TMenuItem*, 2> FEdgeItems{};
+    // Contact debounce in milliseconds, 0 off: a counted edge sooner than
+    // this after the last counted one is taken for chatter.
+    std::int32_t Debounce = 0;
+    std::optional<std::uint32_t> FLastCountedEdge; // the tick of the last counted DSR edge
+    // Shows the count and the gauge at most once per frame.
+    TFramePacer* FramePacer = nullptr;
 
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
@@ -116,7 +127,8 @@ public:
 
     // --- handlers -----------------------------------------------------------
     void cmd_StartStopClick();
-    void CountPulse();
+    // A pulse taken at `tick` (a serial line's change), or now.
+    void CountPulse(std::optional<std::uint32_t> tick = std::nullopt);
     void Test1Click();
     void mResetClick();
 
@@ -154,6 +166,7 @@ public:
     void ProbeComPorts();
     void mCOM1Click(TMenuItem* item);
     void mALG_Click(TMenuItem* item);
+    void mDebounceClick(TMenuItem* item);
     void ComPortDSR();
     void OpenChosenPort();
 

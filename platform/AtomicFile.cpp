@@ -78,24 +78,23 @@ bool SyncToDisk(std::FILE* f)
 #endif
 }
 
-// Creates the temporary file, with the permissions that `file` has if it
-// exists.
+// Creates the temporary file: the owner's alone, with the owner's bits of
+// `file` if it exists.
 std::FILE* CreateTemporary(const std::filesystem::path& temp, const std::filesystem::path& file)
 {
 #ifdef _WIN32
     (void)file;
     return _wfopen(temp.c_str(), L"wb");
 #else
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     struct stat old {};
     if (stat(file.c_str(), &old) == 0) {
-        // The owner first: changing it may clear the set-id bits again.
         if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only the superuser may give a file away; the mode is kept anyway.
+            // Only the superuser may give a file away; it stays ours.
         }
-        fchmod(fd, old.st_mode & 07777);
+        fchmod(fd, old.st_mode & S_IRWXU);
     }
     std::FILE* f = fdopen(fd, "wb");
     if (f == nullptr)

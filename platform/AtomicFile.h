@@ -21,10 +21,13 @@ struct TAtomicWriteFault {
 // power loss, finds either the old file whole or the new one whole: the
 // content goes to a temporary file ".<name>.<16 hex digits>.tmp" in the same
 // folder, is flushed to the disk and then renamed over `file`. When `file` is
-// a symbolic link, the link stays and its target is replaced; the replaced
-// file keeps its permission bits (and, where allowed, its owner and group).
-// The folder must exist. False if the file could not be replaced; the old one
-// is then untouched and the temporary file removed.
+// a symbolic link, the link stays and its target is replaced. The folder must
+// exist. False if the file could not be replaced; the old one is then
+// untouched and the temporary file removed. Outside Windows the file is
+// readable and writable by its owner alone, since it may hold a password: a
+// new one gets 0600, a replaced one keeps its owner's permission bits (0600,
+// or 0400 for a file made read-only) and its owner and group where allowed,
+// but loses any bits of the group and the others.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
                          const TAtomicWriteFault* fault = nullptr);
 

@@ -329,8 +329,9 @@ TEST_F(FileSettingsStoreTest, NothingButARegularFileIsReadAndNothingWaits)
 }
 
 // Saving through a symbolic link writes the file it points to, which keeps
-// its mode; the links stay links.
-TEST_F(FileSettingsStoreTest, SavingWritesThroughLinksAndKeepsTheMode)
+// its owner's permission bits and loses those of the group and the others (it
+// may hold a password); the links stay links.
+TEST_F(FileSettingsStoreTest, SavingWritesThroughLinksAndKeepsTheOwnersMode)
 {
     namespace fs = std::filesystem;
     fs::create_directories(folder.Path() / "real");
@@ -338,55 +339,38 @@ TEST_F(FileSettingsStoreTest, SavingWritesThroughLinksAndKeepsTheMode)
         const char* what;
         std::vector<std::pair<std::string, std::string>> links; // name -> target, the last one is the file's
         std::string target;
-        mode_t mode; // 0: the target does not exist yet
+        mode_t before; // 0: the target does not exist yet
+        mode_t after;
     } cases[] = {
-        {"absolute link", {{"count.conf", (folder.Path() / "real/a.conf").string()}}, "real/a.conf", 0600},
-        {"relative link", {{"count.conf", "real/b.conf"}}, "real/b.conf", 0640},
-        {"chain of links", {{"hop.conf", "real/c.conf"}, {"count.conf", "hop.conf"}}, "real/c.conf", 0604},
-        {"link to a missing file", {{"count.conf", "real/d.conf"}}, "real/d.conf", 0},
+        {"absolute link", {{"count.conf", (folder.Path() / "real/a.conf").string()}}, "real/a.conf", 0600, 0600},
+        {"relative link", {{"count.conf", "real/b.conf"}}, "real/b.conf", 0400, 0400},
+        {"chain of links", {{"hop.conf", "real/c.conf"}, {"count.conf", "hop.conf"}}, "real/c.conf", 0644, 0600},
+        {"link to a missing file", {{"count.conf", "real/d.conf"}}, "real/d.conf", 0, 0600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path target = folder.Path() / c.target;
-        if (c.mode != 0) {
+        if (c.before != 0) {
             WriteWholeFile(target, "Left=1\nTitle=kept\n");
-            fs::permissions(target, static_cast<fs::perms>(c.mode));
+            fs::permissions(target, static_cast<fs::perms>(c.before));
         }
         for (const auto& [name, to] : c.links)
             fs::create_symlink(to, folder.Path() / name);
 
         ASSERT_TRUE(store.OpenKey(Key, true));
-        EXPECT_EQ(store.ReadInteger("Left").Status, c.mode != 0 ? TSettingStatus::Ok : TSettingStatus::Missing);
+        EXPECT_EQ(store.ReadInteger("Left").Status, c.before != 0 ? TSettingStatus::Ok : TSettingStatus::Missing);
         store.WriteInteger("Left", 2);
         ASSERT_TRUE(store.CloseKey());
 
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(File())));
-        EXPECT_EQ(ReadWholeFile(target), c.mode != 0 ? "Left=2\nTitle=kept\n" : "Left=2\n");
-        if (c.mode != 0)
-            EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), c.mode);
+        EXPECT_EQ(ReadWholeFile(target), c.before != 0 ? "Left=2\nTitle=kept\n" : "Left=2\n");
+        EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), c.after);
         for (const auto& [name, to] : c.links)
             fs::remove(folder.Path() / name);
     }
     // No temporary file stays behind, neither beside the links nor the files.
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"real"});
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "real"), fs::directory_iterator()), 4);
-}
-
-TEST_F(FileSettingsStoreTest, ANewFileGetsTheUsualModeAndAnExistingOneKeepsItsOwn)
-{
-    const mode_t mask = umask(022);
-    ASSERT_TRUE(store.OpenKey(Key, true));
-    store.WriteInteger("Left", 1);
-    ASSERT_TRUE(store.CloseKey());
-    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(File()).permissions()), 0644u);
-
-    std::filesystem::permissions(File(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_TRUE(store.OpenKey(Key, true));
-    store.WriteInteger("Left", 2);
-    ASSERT_TRUE(store.CloseKey());
-    umask(mask);
-    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(File()).permissions()), 0600u);
-    EXPECT_EQ(ReadWholeFile(File()), "Left=2\n");
 }
 #endif
 

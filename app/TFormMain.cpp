@@ -11,7 +11,7 @@
 #include "app/WindowPlacement.h"
 #include "platform/RegionalFormats.h"
 #include "platform/Shell.h"
-#include "platform/SoundPlayer.h"
+#include "platform/Sounds.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
 #include "resources/Resources.h"

@@ -15,7 +15,6 @@ struct PulseSoundOutput::Api {
     decltype(&pa_simple_new) New = nullptr;
     decltype(&pa_simple_free) Free = nullptr;
     decltype(&pa_simple_write) Write = nullptr;
-    decltype(&pa_simple_drain) Drain = nullptr;
     decltype(&pa_simple_flush) Flush = nullptr;
     decltype(&pa_simple_get_latency) Latency = nullptr;
 };
@@ -54,8 +53,7 @@ const PulseSoundOutput::Api* PulseSoundOutput::LoadApi()
             return nullptr;
         static Api a;
         if (!Find(library, "pa_simple_new", a.New) || !Find(library, "pa_simple_free", a.Free)
-            || !Find(library, "pa_simple_write", a.Write) || !Find(library, "pa_simple_drain", a.Drain)
-            || !Find(library, "pa_simple_flush", a.Flush) || !Find(library, "pa_simple_get_latency", a.Latency))
+            || !Find(library, "pa_simple_write", a.Write) || !Find(library, "pa_simple_flush", a.Flush) || !Find(library, "pa_simple_get_latency", a.Latency))
             return nullptr;
         return &a;
     }();
@@ -117,12 +115,12 @@ void PulseSoundOutput::Play(const std::shared_ptr<const WaveClip>& clip, const I
         }
     }
     // Let the clip play out, then close the stream; a newer clip takes over
-    // the stream instead.
+    // the stream instead. (No drain: without prebuffering the server never
+    // reports one finished.)
     pa_usec_t latency = api->Latency(stream_, &error);
     if (latency == static_cast<pa_usec_t>(-1) || latency > kLatencyLimitUs)
         latency = kBufferMs * 1000;
     if (interrupt.WaitFor(std::chrono::microseconds(latency) + kTail))
         return;
-    api->Drain(stream_, &error);
     Close();
 }

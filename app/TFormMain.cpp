@@ -108,6 +108,37 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     Label_Counter->SetCaption(QString::number(Count()));
 }
 
+void TFormMain::AddCountObserver(ICountObserver* observer)
+{
+    observers_.push_back(observer);
+    observer->OnCountSet(Count());
+}
+
+void TFormMain::RemoveCountObserver(ICountObserver* observer)
+{
+    std::erase(observers_, observer);
+}
+
+template <typename Call> void TFormMain::NotifyObservers(Call call)
+{
+    // A copy: an observer may remove itself.
+    const std::vector<ICountObserver*> observers = observers_;
+    for (ICountObserver* o : observers)
+        call(*o);
+}
+
+TRateZone TFormMain::RateZone() const
+{
+    if (!AnalogMeter1->ShowZones())
+        return TRateZone::None;
+    const float v = AnalogMeter1->Value();
+    if (v < AnalogMeter1->LowZoneValue())
+        return TRateZone::Low;
+    if (v > AnalogMeter1->HighZoneValue())
+        return TRateZone::High;
+    return TRateZone::Ok;
+}
+
 TFormMain::~TFormMain()
 {
     // FormDestroy: the settings, then the port.
@@ -589,6 +620,14 @@ void TFormMain::Exit1Click()
     close();
 }
 
+void TFormMain::EndOrderly()
+{
+    TApplication::Guarded([this] {
+        close();
+        WriteSettings();
+    });
+}
+
 void TFormMain::closeEvent(QCloseEvent* e)
 {
     // FormClose: a run going on is stopped first, with its sound and line.
@@ -621,6 +660,7 @@ void TFormMain::cmd_StartStopClick()
         SetStartStopFace(true);
         Animated1->SetPlay(true);
         cmd_StartStop->SetTag(1);
+        NotifyObservers([&](ICountObserver& o) { o.OnRunChanged(true, Count()); });
     } else {
         PlaySignal("stop");
         WriteProtocol(word);
@@ -629,6 +669,7 @@ void TFormMain::cmd_StartStopClick()
         Timer->stop();
         Animated1->SetPlay(false);
         cmd_StartStop->SetTag(0);
+        NotifyObservers([&](ICountObserver& o) { o.OnRunChanged(false, Count()); });
         WriteSettings();
     }
 }
@@ -642,13 +683,20 @@ void TFormMain::CountPulse()
     Label_Counter->SetCaption(QString::number(count));
     CountChanged();
 
-    if (!FRate.AddPulse(Ticks().GetTickCount()))
+    const std::uint32_t tick = Ticks().GetTickCount();
+    const bool interval = FRate.AddPulse(tick);
+    NotifyObservers([&](ICountObserver& o) { o.OnPiece(count, tick); });
+    if (!interval)
         return; // the first pulse of a run gives no interval, no rate, no lap
 
     const TRateEstimator::Samples s = FRate.Sum();
+    const bool hadZones = AnalogMeter1->ShowZones();
+    const float before = AnalogMeter1->Value();
     AnalogMeter1->SetShowZones(s.n > 5);
     if (AnalogMeter1->ShowZones())
         AnalogMeter1->SetValue(TRateEstimator::Rate(Multiplier(), s));
+    if (AnalogMeter1->ShowZones() != hadZones || AnalogMeter1->Value() != before)
+        NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
 
     if (ReportCount != 0 && static_cast<std::int64_t>(count) % ReportCount == 0) {
         PlaySignal("lap");
@@ -666,6 +714,7 @@ void TFormMain::mResetClick()
     Label_Counter->SetTag(0);
     Label_Counter->SetCaption(QStringLiteral("0"));
     FRate.ClearRing();
+    NotifyObservers([](ICountObserver& o) { o.OnCountSet(0); });
     WriteProtocol("\"0\"");
     WriteSettings();
 }
@@ -675,6 +724,7 @@ void TFormMain::mResetClick()
 void TFormMain::WriteProtocol(const std::string& word)
 {
     Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word);
+    NotifyObservers([&](ICountObserver& o) { o.OnEvent(word, Count()); });
 }
 
 void TFormMain::PlaySignal(const std::string& name)

@@ -3,6 +3,7 @@
 #include "app/StoredSettings.h"
 #include "app/TProtocolWriter.h"
 #include "app/TRateEstimator.h"
+#include "counting/CountObserver.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QPushButton;
@@ -129,6 +131,10 @@ public:
     void MMenuClick();
     void smMinimizeClick();
     void Exit1Click();
+    // The end of the program when it does not come from the window: a
+    // signal, the session's end, a lost display. A run going on is stopped
+    // with its line, as by Exit, and the settings and count are saved.
+    void EndOrderly();
     void About1Click();
     void VelmoraHelp1Click() {}
 
@@ -136,7 +142,7 @@ public:
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
     void WriteSettings();
-    static constexpr int SaveDelayMs = 5000;
+    static constexpr int SaveDelayMs = 1000;
     QTimer* SaveTimer = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
@@ -167,6 +173,13 @@ public:
     // Translucency of the window (true while another window is active).
     bool Translucent() const;
 
+    // Counting events leave the window through its observers, each told in
+    // the order added. An observer outlives its registration.
+    void AddCountObserver(ICountObserver* observer);
+    void RemoveCountObserver(ICountObserver* observer);
+    // The zone of the rate the gauge shows; None while it shows no zones.
+    TRateZone RateZone() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
     void changeEvent(QEvent* e) override;
@@ -189,6 +202,8 @@ private:
     bool MainWindowHoldsFocus() const;
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
+    template <typename Call> void NotifyObservers(Call call);
+    std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;
 };

@@ -1,15 +1,19 @@
 #include "app/AfterFirstFrame.h"
+#include "app/OnlyCopy.h"
+#include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
+#include "platform/EndRequests.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
 #include <QtGui/QIcon>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -21,6 +25,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
+    EndRequests::Install();
+    // One counter per program name and user: a second start brings the
+    // running window to the front and ends.
+    TOnlyCopy onlyCopy(TApplication::applicationFilePath());
+    if (onlyCopy.Second()) {
+        std::fprintf(stderr, "PieceCount is running already; its window was brought to the front.\n");
+        return 0;
+    }
     // The serial port's watcher hands its events over through the event loop.
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
@@ -41,6 +54,10 @@ int main(int argc, char** argv)
         FormMain.SetDialogs(FormConfig.get(), fm_About.get());
     });
 
+    onlyCopy.RaiseOnRequest(FormMain);
+    ConnectOrderlyEnd(FormMain);
     FormMain.show();
-    return app.exec();
+    const int code = app.exec();
+    DisconnectOrderlyEnd();
+    return code;
 }

@@ -347,7 +347,7 @@ TEST_F(FormMainTest, CountIsSavedAtStopResetAndSoonAfterPulses)
     f.cmd_StartStopClick();
     Pulses(3, 1000);
     EXPECT_TRUE(f.SaveTimer->isActive());
-    EXPECT_EQ(f.SaveTimer->interval(), 5000);
+    EXPECT_EQ(f.SaveTimer->interval(), 1000);
     QMetaObject::invokeMethod(f.SaveTimer, "timeout");
     EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 3);
     Pulses(2, 1000);

@@ -1,0 +1,66 @@
+#include "tests/app/FormMainFixture.h"
+
+#include "app/OrderlyEnd.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <csignal>
+
+// Ending from outside goes the way of Exit: the run is stopped with its line
+// and the count is saved.
+class OrderlyEndTest : public FormMainTest {
+protected:
+    void TearDown() override
+    {
+        DisconnectOrderlyEnd();
+        FormMainTest::TearDown();
+    }
+
+    TFormMain& Running(int pieces)
+    {
+        TFormMain& f = Make();
+        f.show();
+        ConnectOrderlyEnd(f);
+        f.cmd_StartStopClick();
+        Pulses(pieces, 1000);
+        return f;
+    }
+
+    std::vector<std::string> StopLines() const
+    {
+        std::vector<std::string> stops;
+        for (const std::string& l : Lines())
+            if (l.find("\tSTOP\t") != std::string::npos)
+                stops.push_back(l.substr(0, l.find('\t')));
+        return stops;
+    }
+};
+
+TEST_F(OrderlyEndTest, TerminationSignalsStopTheRunAndSave)
+{
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        TFormMain& f = Running(3);
+        ::raise(signo);
+        ::raise(signo); // a second signal on the way does not cut the end short
+        ASSERT_TRUE(PumpUntil([&] { return !f.isVisible(); }));
+        EXPECT_EQ(StopLines(), std::vector<std::string>{"3"});
+        EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 3);
+        EXPECT_EQ(f.RunState(), 0);
+        std::filesystem::remove(dir.Path() / "count.txt");
+        form.reset(); // saves once more on its way out
+        settings.Keys.clear();
+    }
+}
+
+TEST_F(OrderlyEndTest, TheSessionsEndStopsTheRunAndSaves)
+{
+    TFormMain& f = Running(4);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(StopLines(), std::vector<std::string>{"4"});
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 4);
+    // Quitting after Exit adds no second STOP line.
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(StopLines(), std::vector<std::string>{"4"});
+    EXPECT_FALSE(f.isVisible());
+}

@@ -1,0 +1,169 @@
+// The real program, started as a user starts it, on a display of its own.
+
+#include "tests/EventLoop.h"
+#include "tests/platform/TempFolder.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs a command to its end and gives what it printed.
+QString RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        // A copy of the program in a folder of its own keeps its protocol there.
+        std::filesystem::create_directories(home());
+        std::filesystem::create_directories(runtime());
+        std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(PIECECOUNT_EXE, exe());
+
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+        xvfb.setChildProcessModifier([fd = fds[1]] { ::fcntl(fd, F_SETFD, 0); });
+        xvfb.start();
+        ::close(fds[1]);
+        char buf[16] = {};
+        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1); // written once the server is ready
+        ::close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start";
+        display = QStringLiteral(":") + QString::fromLatin1(buf).trimmed();
+
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(home().string()));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : {&first, &xvfb})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    std::filesystem::path home() const { return dir.Path() / "home"; }
+    std::filesystem::path runtime() const { return dir.Path() / "run"; }
+    std::filesystem::path exe() const { return dir.Path() / "count"; }
+
+    // Starts the program and waits for its window; returns the window's id.
+    QString Start(QProcess& p)
+    {
+        p.setProcessEnvironment(env);
+        p.start(QString::fromStdString(exe().string()), {});
+        if (!p.waitForStarted(20000))
+            return {};
+        return RunTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("PieceCount")},
+                   env)
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+
+    // Keys typed into the window, one after another.
+    void Keys(const QString& window, const QStringList& keys)
+    {
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, env);
+        for (const QString& k : keys)
+            RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), k}, env);
+    }
+
+    // Starts a run and counts `pieces` test pulses; returns once the protocol
+    // shows the run began.
+    void CountPieces(const QString& window, int pieces)
+    {
+        QStringList keys{QStringLiteral("Return")};
+        for (int i = 0; i < pieces; ++i)
+            keys << QStringLiteral("ctrl+shift+t");
+        Keys(window, keys);
+        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(dir.Path() / "count.txt").find("START") != std::string::npos; }));
+    }
+
+    std::string Protocol() const { return ReadWholeFile(dir.Path() / "count.txt"); }
+    std::string Settings() const { return ReadWholeFile(home() / ".config" / "count.conf"); }
+
+    bool Ended(QProcess& p) { return p.waitForFinished(20000); }
+
+    TTempFolder dir;
+    QProcess xvfb;
+    QProcess first;
+    QString display;
+    QProcessEnvironment env;
+};
+
+} // namespace
+
+TEST_F(ProgramProcessTest, SigtermDuringARunWritesStopAndSavesTheCount)
+{
+    const QString w = Start(first);
+    ASSERT_FALSE(w.isEmpty());
+    CountPieces(w, 5);
+    // The pulses are typed before the signal is sent; the program takes its
+    // keys before the signal's byte reaches its event loop only if it has
+    // read them, so wait until the count shows in the saved settings.
+    ASSERT_TRUE(PumpUntil([&] { return Settings().find("Counter=5") != std::string::npos; }));
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(Ended(first));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(Protocol().find("5\tSTOP\t"), std::string::npos) << Protocol();
+    EXPECT_NE(Settings().find("Counter=5"), std::string::npos);
+}
+
+TEST_F(ProgramProcessTest, ALostDisplayWritesStopAndSavesTheCount)
+{
+    const QString w = Start(first);
+    ASSERT_FALSE(w.isEmpty());
+    CountPieces(w, 4);
+    ASSERT_TRUE(PumpUntil([&] { return Settings().find("Counter=4") != std::string::npos; }));
+    std::filesystem::remove(home() / ".config" / "count.conf");
+    xvfb.terminate();
+    ASSERT_TRUE(Ended(first));
+    EXPECT_NE(Protocol().find("4\tSTOP\t"), std::string::npos) << Protocol();
+    EXPECT_NE(Settings().find("Counter=4"), std::string::npos) << "saved again on the way out";
+}
+
+TEST_F(ProgramProcessTest, ASecondCopyHandsOverUntilTheFirstIsKilled)
+{
+    ASSERT_FALSE(Start(first).isEmpty());
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QString::fromStdString(exe().string()), {});
+    ASSERT_TRUE(Ended(second));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("running already")));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill(); // SIGKILL: no chance to clean up
+    ASSERT_TRUE(Ended(first));
+    QProcess third;
+    const QString w = Start(third);
+    EXPECT_FALSE(w.isEmpty()) << "a killed copy leaves no stale lock";
+    third.terminate();
+    EXPECT_TRUE(Ended(third));
+}

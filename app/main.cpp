@@ -9,9 +9,10 @@
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
 #include "platform/RegionalFormats.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 
 #include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 
 #include <cstdio>
 #include <memory>
@@ -38,20 +39,26 @@ int main(int argc, char** argv)
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
 
-    // The main window first, then the about box and the configuration dialog,
-    // both hidden until shown. The window shows itself at once; the dialogs
-    // and the icon are made right after its first frame.
+    // The main window shows itself at once; its icon follows right after the
+    // first frame, and the about box and the configuration dialog are made
+    // the first time they are opened.
     TFormMain FormMain(TApplication::applicationFilePath());
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
+    FormMain.MakeAbout = [&] {
+        fm_About = std::make_unique<Tfm_About>(&FormMain);
+        return fm_About.get();
+    };
+    FormMain.MakeFormConfig = [&] {
+        FormConfig = std::make_unique<TFormConfig>(&FormMain);
+        return FormConfig.get();
+    };
     AfterFirstFrame(&FormMain, [&] {
         QIcon icon;
         for (int size : {16, 32, 48, 64, 128, 256})
-            icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));
+            icon.addPixmap(
+                QPixmap::fromImage(ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
         app.setWindowIcon(icon);
-        fm_About = std::make_unique<Tfm_About>(&FormMain);
-        FormConfig = std::make_unique<TFormConfig>(&FormMain);
-        FormMain.SetDialogs(FormConfig.get(), fm_About.get());
     });
 
     onlyCopy.RaiseOnRequest(FormMain);

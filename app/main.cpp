@@ -8,6 +8,7 @@
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
+#include "platform/FontWarmUp.h"
 #include "platform/RegionalFormats.h"
 #include "resources/ResourceImage.h"
 
@@ -19,6 +20,10 @@
 
 int main(int argc, char** argv)
 {
+    // The font configuration is read while the application connects to the
+    // display.
+    FontWarmUp fonts;
+
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -42,6 +47,7 @@ int main(int argc, char** argv)
     // The main window shows itself at once; its icon follows right after the
     // first frame, and the about box and the configuration dialog are made
     // the first time they are opened.
+    fonts.Finish();
     TFormMain FormMain(TApplication::applicationFilePath());
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
@@ -54,8 +60,11 @@ int main(int argc, char** argv)
         return FormConfig.get();
     };
     AfterFirstFrame(&FormMain, [&] {
+        // The sizes task bars and window switchers show. Larger ones would
+        // cost some hundred kilobytes at every start (the window system gets
+        // every size's pixels); desktops take those from the installed icon.
         QIcon icon;
-        for (int size : {16, 32, 48, 64, 128, 256})
+        for (int size : {16, 32, 48, 64})
             icon.addPixmap(
                 QPixmap::fromImage(ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
         app.setWindowIcon(icon);

@@ -26,6 +26,7 @@ public:
     PulseSoundOutput& operator=(const PulseSoundOutput&) = delete;
 
     void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) override;
+    void Stop() override { Close(); }
 
     // Whether the client library could be loaded (loads it).
     static bool LibraryAvailable();

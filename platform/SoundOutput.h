@@ -26,6 +26,9 @@ public:
     // says a newer clip is waiting. The clip stays alive until the output is
     // destroyed. Failures (no device) are silent.
     virtual void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) = 0;
+    // Cuts off whatever this output still plays (a newer clip came, but too
+    // late to be played).
+    virtual void Stop() = 0;
 };
 
 // The system's audio output: PlaySound on Windows, the sound server

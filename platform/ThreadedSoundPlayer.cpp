@@ -103,10 +103,13 @@ void ThreadedSoundPlayer::Run(const std::shared_ptr<Shared>& shared)
             shared->Pending = nullptr;
             since = shared->PendingSince;
         }
-        if (shared->Timing.Now() - since > shared->Timing.MaxDelay)
-            continue;
         // A device that fails is silent; the next clip tries again.
         try {
+            if (shared->Timing.Now() - since > shared->Timing.MaxDelay) {
+                if (output)
+                    output->Stop();
+                continue;
+            }
             if (!output && shared->MakeOutput)
                 output = shared->MakeOutput();
             if (output)

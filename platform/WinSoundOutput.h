@@ -16,6 +16,7 @@ public:
     WinSoundOutput& operator=(const WinSoundOutput&) = delete;
 
     void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) override;
+    void Stop() override;
 
     // Whether the last Play was accepted by the system.
     bool LastAccepted() const { return lastAccepted_; }

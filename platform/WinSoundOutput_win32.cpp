@@ -8,8 +8,14 @@
 WinSoundOutput::~WinSoundOutput()
 {
     // Stop before the memory being played goes.
+    Stop();
+}
+
+void WinSoundOutput::Stop()
+{
     if (playing_)
         PlaySoundW(nullptr, nullptr, 0);
+    playing_ = nullptr;
 }
 
 void WinSoundOutput::Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt&)

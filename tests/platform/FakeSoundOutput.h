@@ -45,6 +45,7 @@ struct FakeSoundLog {
     std::vector<Entry> Played;     // started clips, in order
     int Made = 0;                  // outputs made
     int Destroyed = 0;             // outputs destroyed
+    int Stops = 0;                 // calls of Stop
     std::thread::id MadeOn;        // the thread that made the last output
 };
 
@@ -81,6 +82,15 @@ public:
             log_->Played[mine].Cut = cut;
         }
         log_->Playing = false;
+        log_->Changed.notify_all();
+    }
+
+    void Stop() override
+    {
+        {
+            std::lock_guard lock(log_->Mutex);
+            ++log_->Stops;
+        }
         log_->Changed.notify_all();
     }
 

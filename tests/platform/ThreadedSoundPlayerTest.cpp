@@ -113,7 +113,7 @@ TEST_F(ThreadedSoundPlayerTest, AClipThatWaitedTooLongIsDropped)
     p.Play("stop");                // waits for the stalled output...
     now->store(now->load() + 501ms); // ...too long
     log->Release();
-    ASSERT_TRUE(log->WaitUntil([&] { return !log->Playing; }));
+    ASSERT_TRUE(log->WaitUntil([&] { return log->Stops == 1; })); // and only cuts off the clip before
     p.Play("lap");
     ASSERT_TRUE(log->WaitUntil([&] { return log->Played.size() == 2 && !log->Playing; }));
     EXPECT_EQ(Played(), (std::vector<std::size_t>{1, 3}));

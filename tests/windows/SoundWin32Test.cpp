@@ -24,6 +24,8 @@ TEST(WinSoundOutput, PlaysClipsFromMemoryOneAfterAnother)
     ASSERT_TRUE(first && second);
     output->Play(first, never);
     output->Play(second, never);
+    output->Stop();
+    output->Play(first, never);
     first.reset();
     second.reset(); // the output holds the clip it plays
     output.reset();

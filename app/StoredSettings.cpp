@@ -96,6 +96,13 @@ std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored)
     return std::nullopt;
 }
 
+std::optional<std::int32_t> DebounceFromStored(std::int32_t stored)
+{
+    if (stored >= 0 && stored <= kMaxDebounceMs)
+        return stored;
+    return std::nullopt;
+}
+
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key)
 {
     TStoredSettings s;
@@ -120,6 +127,15 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     if (const auto alg = ReadInt(store, "Alg"))
         s.Alg = EdgeModeFromStored(*alg);
     s.Date = ReadText(store, "Date");
+    if (const auto debounce = ReadInt(store, "Debounce"))
+        s.Debounce = DebounceFromStored(*debounce);
+    s.MqttHost = ReadText(store, "MqttHost");
+    s.MqttPort = ReadInt(store, "MqttPort");
+    s.MqttTls = Convert(ReadInt(store, "MqttTls"), [](std::int32_t v) { return v != 0; });
+    s.MqttCaFile = ReadText(store, "MqttCaFile");
+    s.MqttUser = ReadText(store, "MqttUser");
+    s.MqttPassword = ReadText(store, "MqttPassword");
+    s.MqttTopic = ReadText(store, "MqttTopic");
     store.CloseKey();
     return s;
 }
@@ -154,6 +170,14 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("Rc", values.Rc);
     w.Int("Rt", values.Rt);
     w.Int("Alg", values.Alg);
+    w.Int("Debounce", values.Debounce);
+    w.Text("MqttHost", values.MqttHost);
+    w.Int("MqttPort", values.MqttPort);
+    w.Int("MqttTls", values.MqttTls);
+    w.Text("MqttCaFile", values.MqttCaFile);
+    w.Text("MqttUser", values.MqttUser);
+    w.Text("MqttPassword", values.MqttPassword);
+    w.Text("MqttTopic", values.MqttTopic);
     return store.CloseKey() && w.Ok();
 }
 

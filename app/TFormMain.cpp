@@ -1,8 +1,10 @@
 #include "app/TFormMain.h"
 
 #include "app/TApplication.h"
+#include "app/TFramePacer.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
+#include "app/TProtocolLocation.h"
 #include "comms/ComPortProbe.h"
 #include "comms/TComPort.h"
 #include "dialogs/TFormConfig.h"
@@ -14,6 +16,7 @@
 #include "platform/Sounds.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
+#include "platform/UserDataFolder.h"
 #include "resources/ResourceImage.h"
 #include "widgets/TAnimated.h"
 #include "widgets/TBitBtnWithColor.h"
@@ -26,6 +29,7 @@
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
@@ -62,8 +66,9 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     // The start-up sequence.
     // UTF-16 converts to the native path encoding on every system.
     const std::filesystem::path exe(exePath.toStdU16String());
-    // 1. The protocol file beside the executable.
-    Protocol = std::make_unique<TProtocolWriter>(TProtocolWriter::ProtocolFileNameFor(exe));
+    // 1. The protocol file: beside the executable, or in the user's data
+    // folder when the executable's folder cannot be written.
+    Protocol = std::make_unique<TProtocolWriter>(TProtocolLocation::Choose(exe, UserDataFolder()));
     ProtocolFileName = Protocol->ProtocolFileName().string();
     Protocol->OnPanelDateChange = [this](const std::string& text) {
         PanelDate->SetCaption(QString::fromLocal8Bit(text));
@@ -196,6 +201,10 @@ void TFormMain::ReadSettings()
         if (ms > 0)
             Timer->setInterval(ms);
     }
+    if (s.Debounce)
+        Debounce = *s.Debounce;
+    for (TMenuItem* item : FDebounceItems)
+        item->setChecked(item->Tag() == Debounce);
     if (s.Port)
         Hardware1->SetTag(*s.Port);
     if (s.Alg) {
@@ -230,6 +239,7 @@ void TFormMain::WriteSettings()
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
+    s.Debounce = Debounce;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }
@@ -373,6 +383,8 @@ void TFormMain::CreateComponents()
     SaveTimer->setSingleShot(true);
     SaveTimer->setInterval(SaveDelayMs);
     connect(SaveTimer, &QTimer::timeout, this, Guard(&TFormMain::WriteSettings));
+
+    FramePacer = new TFramePacer({Label_Counter, AnalogMeter1}, this);
 }
 
 std::function<void()> TFormMain::Guard(void (TFormMain::*handler)())
@@ -437,6 +449,23 @@ void TFormMain::CreateMenus()
         item->setEnabled(false);
         item->setActionGroup(edgeGroup);
         ConnectItem(item, &TFormMain::mALG_Click);
+    }
+    N4 = new TMenuItem(HardwareMenu);
+    N4->setSeparator(true);
+    HardwareMenu->addAction(N4);
+    auto* debounceGroup = new QActionGroup(this);
+    const std::pair<QString, int> debounceChoices[] = {
+        {QStringLiteral("Debounce off"), 0}, {QStringLiteral("2 ms"), 2},   {QStringLiteral("5 ms"), 5},
+        {QStringLiteral("10 ms"), 10},       {QStringLiteral("20 ms"), 20},
+    };
+    for (std::size_t i = 0; i < FDebounceItems.size(); ++i) {
+        TMenuItem* item = popupItem(HardwareMenu, debounceChoices[i].first, QString(), nullptr);
+        item->SetTag(debounceChoices[i].second);
+        item->setCheckable(true);
+        item->setChecked(debounceChoices[i].second == 0);
+        item->setActionGroup(debounceGroup);
+        ConnectItem(item, &TFormMain::mDebounceClick);
+        FDebounceItems[i] = item;
     }
 
     auto* helpMenu = new QMenu(PopupMenu1);
@@ -674,18 +703,19 @@ void TFormMain::cmd_StartStopClick()
     }
 }
 
-void TFormMain::CountPulse()
+void TFormMain::CountPulse(std::optional<std::uint32_t> tick)
 {
     if (RunState() == 0)
         return;
+    FramePacer->Changing();
     const std::int32_t count = static_cast<std::int32_t>(static_cast<std::uint32_t>(Count()) + 1u);
     Label_Counter->SetTag(count);
     Label_Counter->SetCaption(QString::number(count));
     CountChanged();
 
-    const std::uint32_t tick = Ticks().GetTickCount();
-    const bool interval = FRate.AddPulse(tick);
-    NotifyObservers([&](ICountObserver& o) { o.OnPiece(count, tick); });
+    const std::uint32_t at = tick ? *tick : Ticks().GetTickCount();
+    const bool interval = FRate.AddPulse(at);
+    NotifyObservers([&](ICountObserver& o) { o.OnPiece(count, at); });
     if (!interval)
         return; // the first pulse of a run gives no interval, no rate, no lap
 
@@ -723,8 +753,29 @@ void TFormMain::mResetClick()
 
 void TFormMain::WriteProtocol(const std::string& word)
 {
-    Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word);
+    if (!Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word))
+        ProtocolLineLost();
     NotifyObservers([&](ICountObserver& o) { o.OnEvent(word, Count()); });
+}
+
+void TFormMain::ProtocolLineLost()
+{
+    // Counting goes on; the user hears of it once, at the first lost line.
+    if (protocolLossShown_)
+        return;
+    protocolLossShown_ = true;
+    const QString text = QStringLiteral("The protocol file cannot be written:\n%1\n\n"
+                                        "Counting goes on, but protocol lines are lost.")
+                             .arg(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+    if (ProtocolLostDisplay) {
+        ProtocolLostDisplay(text);
+        return;
+    }
+    // Window-modal and without an event loop of its own: the pulses and
+    // timers go on while it is up.
+    auto* box = new QMessageBox(QMessageBox::Warning, TApplication::Title(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TFormMain::PlaySignal(const std::string& name)
@@ -845,15 +896,29 @@ void TFormMain::OpenChosenPort()
     mCOM1Click(mNoHard);
 }
 
+void TFormMain::mDebounceClick(TMenuItem* item)
+{
+    item->setChecked(true);
+    Debounce = item->Tag();
+}
+
 void TFormMain::ComPortDSR()
 {
-    const std::uint32_t M = ComPort->ModemStatus();
+    // The line as it stood at this change, however late the change is
+    // handled here.
+    const std::uint32_t M = ComPort->EventModemStatus();
     if (M == LastModemStatus)
         return;
     LastModemStatus = M;
     const bool dsrOn = (M & MS_DSR_ON) != 0;
-    if ((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn))
-        CountPulse();
+    if (!((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn)))
+        return;
+    const std::uint32_t tick = ComPort->EventTick();
+    if (Debounce > 0 && FLastCountedEdge &&
+        tick - *FLastCountedEdge < static_cast<std::uint32_t>(Debounce)) // unsigned: survives the wrap
+        return; // the contact chatters
+    FLastCountedEdge = tick;
+    CountPulse(tick);
 }
 
 // --- dialogs ----------------------------------------------------------------
@@ -881,6 +946,8 @@ void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
 {
     FormConfig = config;
     fm_About = about;
+    if (fm_About)
+        fm_About->SetProtocolPath(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
     if (fm_About)
         fm_About->OnFormClose = [this] {
             MakeOpaque();

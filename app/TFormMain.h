@@ -13,6 +13,7 @@
 #include <memory>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TComPort;
 class TMenuItem;
 class TPanel;
 class TFormConfig;
+class TFramePacer;
 class Tfm_About;
 
 // The main window: the gauge on top, the count below it and a strip of buttons
@@ -67,6 +69,9 @@ public:
     TMenuItem* N1 = nullptr;
     TMenuItem* mALG_0 = nullptr;
     TMenuItem* mALG_1 = nullptr;
+    // Below the edge-mode items: the contact debounce, a radio group.
+    TMenuItem* N4 = nullptr;
+    std::array<TMenuItem*, 5> FDebounceItems{}; // "Debounce off", "2 ms", .. "20 ms"; Tag: ms
     TMenuItem* Help1 = nullptr;
     TMenuItem* VelmoraHelp1 = nullptr;
     TMenuItem* N3 = nullptr;
@@ -109,6 +114,12 @@ public:
     std::int32_t GrabY = 0;
     TRateEstimator FRate; // FIntervals, FIntervalIndex, FLastPulseTick
     std::array<TMenuItem*, 2> FEdgeItems{};
+    // Contact debounce in milliseconds, 0 off: a counted edge sooner than
+    // this after the last counted one is taken for chatter.
+    std::int32_t Debounce = 0;
+    std::optional<std::uint32_t> FLastCountedEdge; // the tick of the last counted DSR edge
+    // Shows the count and the gauge at most once per frame.
+    TFramePacer* FramePacer = nullptr;
 
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
@@ -118,11 +129,16 @@ public:
 
     // --- handlers -----------------------------------------------------------
     void cmd_StartStopClick();
-    void CountPulse();
+    // A pulse taken at `tick` (a serial line's change), or now.
+    void CountPulse(std::optional<std::uint32_t> tick = std::nullopt);
     void Test1Click();
     void mResetClick();
 
     void WriteProtocol(const std::string& word);
+    // Tells the user, once, that protocol lines are being lost. The text goes
+    // to ProtocolLostDisplay when set (tests), else to a message box.
+    void ProtocolLineLost();
+    std::function<void(const QString& text)> ProtocolLostDisplay;
     void PlaySignal(const std::string& name);
     void sbSoundClick();
     void TimerTimer();
@@ -156,6 +172,7 @@ public:
     void ProbeComPorts();
     void mCOM1Click(TMenuItem* item);
     void mALG_Click(TMenuItem* item);
+    void mDebounceClick(TMenuItem* item);
     void ComPortDSR();
     void OpenChosenPort();
 
@@ -210,4 +227,5 @@ private:
     std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;
+    bool protocolLossShown_ = false;
 };

@@ -1,7 +1,11 @@
 #include "app/AfterFirstFrame.h"
+#include "app/CommandLine.h"
 #include "app/OnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
+#ifdef PIECECOUNT_WITH_MQTT
+#include "app/NetworkLink.h"
+#endif
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
@@ -9,17 +13,36 @@
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
 #include "platform/FontWarmUp.h"
+#include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
 #include "resources/ResourceImage.h"
+
+#include "Version.h"
 
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display.
+    const std::string program =
+        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
+    const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion);
+    if (commandLine.Action != TCommandLine::TAction::Run) {
+        UseParentConsole();
+        std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
+        std::fputs(commandLine.Output.c_str(), out);
+        return commandLine.ExitCode;
+    }
+
     // The font configuration is read while the application connects to the
     // display.
     FontWarmUp fonts;
@@ -31,6 +54,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    TApplication::setApplicationVersion(QString::fromLatin1(PieceCountVersion));
+    // Ties the window to the desktop entry (its icon and name in the task bar).
+    TApplication::setDesktopFileName(QString::fromLatin1(PieceCountAppId));
     // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
     EndRequests::Install();
     // One counter per program name and user: a second start brings the
@@ -49,6 +75,10 @@ int main(int argc, char** argv)
     // the first time they are opened.
     fonts.Finish();
     TFormMain FormMain(TApplication::applicationFilePath());
+#ifdef PIECECOUNT_WITH_MQTT
+    // Publishing to an MQTT broker, off until a broker is set.
+    TNetworkLink network(FormMain);
+#endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
     FormMain.MakeAbout = [&] {

@@ -5,14 +5,22 @@
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/FakeSerialDevice.h"
+#include "platform/PosixSerial.h"
 #include "platform/TickSource.h"
 #include "tests/app/FakePlatform.h"
+#include "tests/platform/FakePosixSerialSys.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,37 +30,28 @@
 #include <thread>
 #include <vector>
 
-// The road of a pulse: a fake device changes DSR as fast as the road takes
-// it, through the real port component, watcher thread and blocking hand-over
-// into the main window, which counts, shows the count and moves the gauge.
-// Every change is waited for until the watcher sits in its wait again, so no
-// pulse may be lost. The floor is the same device and hand-over loop with a
-// DSR handler that does nothing but note the time.
+// The road of a pulse: a device changes DSR, the port's watcher takes the
+// change, the main window counts it, shows the count and moves the gauge.
+//
+// - BM_PulseRoad: a fake device pushes pulses as fast as it can, without
+//   waiting for anything; the figure is how many pulses per second reach the
+//   count, and whether all of them do. Floor: the same device and port with a
+//   DSR handler that does nothing (BM_PulseHandOverFloor).
+// - BM_PulseRoadDelay/<rate>: pulses at a steady rate; the delay from each
+//   change to the first paint of the count panel that shows it.
+// - BM_PulsesLostBusy/<rate>/<counters>: the POSIX backend over emulated
+//   system calls (TIOCMIWAIT, TIOCMGET and, with counters, TIOCGICOUNT) while
+//   two other processes keep both cores busy; the pulses that never reach
+//   the count.
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
-// Pulses of one run, each DSR on and then off; PIECECOUNT_BENCH_PULSES
-// overrides the number (for profiling).
+// Pulses of the flood run; PIECECOUNT_BENCH_PULSES overrides the number.
 const int kPulses = [] {
     const int n = qEnvironmentVariableIntValue("PIECECOUNT_BENCH_PULSES");
     return n > 0 ? n : 20000;
 }();
-
-// Ticks that move on by a varying interval at every reading: a rate of
-// about 3600 pieces per hour that changes with every pulse.
-class TSteppingTicks final : public ITickSource {
-public:
-    std::uint32_t GetTickCount() override
-    {
-        now_ += 900u + (step_++ * 37u) % 200u;
-        return now_;
-    }
-
-private:
-    std::uint32_t now_ = 100000;
-    std::uint32_t step_ = 0;
-};
 
 double CpuSeconds()
 {
@@ -72,45 +71,33 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
-// Runs the device on its own thread while the user-interface thread serves
-// the hand-overs; returns the moments of the pulses' DSR-on changes.
-std::vector<TClock::time_point> RunDevice(TFakeSerialLine& line, bool& failed)
+// A tick about 1 s on per pulse, varying: a rate near 3600 pieces per hour
+// that changes with every pulse.
+std::uint32_t PulseTick(int i) { return 100000u + static_cast<std::uint32_t>(i) * 1000u + (i * 37u) % 200u; }
+
+// Runs the user-interface thread's events until `done` holds or nothing has
+// moved for `quietMs` after `deviceDone`.
+void PumpUntilDone(const std::function<bool()>& done, const std::atomic<bool>& deviceDone,
+                   const std::function<int()>& progress, int quietMs = 2000)
 {
-    std::vector<TClock::time_point> changed(kPulses);
-    std::atomic<bool> broke{false};
-    QEventLoop loop;
-    std::thread device([&] {
-        if (!line.WaitForWatcher())
-            broke = true;
-        for (int i = 0; i < kPulses && !broke; ++i) {
-            changed[static_cast<std::size_t>(i)] = TClock::now();
-            line.SetModemStatus(MS_DSR_ON);
-            if (!line.WaitForWatcher())
-                broke = true;
-            line.SetModemStatus(0);
-            if (!line.WaitForWatcher())
-                broke = true;
+    int last = progress();
+    QDeadlineTimer quiet(quietMs);
+    QTimer tick; // wakes the loop now and then; events wake it at once
+    tick.start(20);
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const int now = progress();
+        if (now != last || !deviceDone) {
+            last = now;
+            quiet.setRemainingTime(quietMs);
+        } else if (quiet.hasExpired()) {
+            return;
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    device.join();
-    failed = broke;
-    return changed;
+    }
 }
 
-void Report(benchmark::State& state, double seconds, double cpu, int counted,
-            const std::vector<double>& delays)
-{
-    state.SetIterationTime(seconds);
-    state.counters["pulses_per_s"] = counted / seconds;
-    state.counters["lost"] = kPulses - counted;
-    state.counters["cpu_us_per_pulse"] = cpu * 1e6 / kPulses;
-    state.counters["delay_p50_us"] = Percentile(delays, 0.5);
-    state.counters["delay_p99_us"] = Percentile(delays, 0.99);
-}
-
-// ---- the whole road ----------------------------------------------------
+// Sleeps until `t` on the device's thread.
+void SleepUntil(TClock::time_point t) { std::this_thread::sleep_until(t); }
 
 // Notes when the count panel paints, and which count it shows.
 class TPaintWatch final : public QObject {
@@ -131,76 +118,77 @@ private:
 };
 
 // The main window on fakes: settings in memory, the protocol file in a
-// folder of its own, no sound, no shell; a fake COM1 chosen as the input.
+// folder of its own, no sound, no shell; COM1 chosen as the input, counting.
+// `ports` replaces the fake serial ports when given.
 class TRoadRig : public TFakePlatform {
 public:
-    TRoadRig()
+    explicit TRoadRig(ISerialPorts* other = nullptr)
     {
         line = ports.Add("COM1");
-        SetTicks(&ticks);
+        if (other)
+            SetSerialPorts(other);
+        settings.Keys["\\Software\\count"]["Port"] = std::int32_t{1};
         form = MakeForm();
-        for (QAction* a : form->HardwareMenu->actions())
-            if (auto* item = dynamic_cast<TMenuItem*>(a); item && item->Tag() == 1)
-                form->mCOM1Click(item);
         form->show();
         QCoreApplication::processEvents();
         form->cmd_StartStopClick();
         QCoreApplication::processEvents();
     }
-    ~TRoadRig()
-    {
-        form.reset();
-        SetTicks(nullptr);
-    }
+    ~TRoadRig() { form.reset(); }
+    bool Ready() const { return form->ComPort->Connected() && form->RunState() == 1; }
 
-    TSteppingTicks ticks;
     std::shared_ptr<TFakeSerialLine> line;
     std::unique_ptr<TFormMain> form;
 };
+
+void ReportFlood(benchmark::State& state, double seconds, double cpu, int counted)
+{
+    state.SetIterationTime(seconds);
+    state.counters["pulses_per_s"] = counted / seconds;
+    state.counters["lost"] = kPulses - counted;
+    state.counters["cpu_us_per_pulse"] = cpu * 1e6 / kPulses;
+}
+
+// Pushes kPulses pulses as fast as the fake takes them; returns at once.
+std::thread Flood(TFakeSerialLine& line, std::atomic<bool>& done)
+{
+    return std::thread([&line, &done] {
+        line.WaitForWatcher();
+        for (int i = 0; i < kPulses; ++i) {
+            line.SetModemStatusAt(MS_DSR_ON, PulseTick(i));
+            line.SetModemStatusAt(0, PulseTick(i) + 100);
+        }
+        done = true;
+    });
+}
+
+// ---- the whole road, flooded ---------------------------------------------
 
 void BM_PulseRoad(benchmark::State& state)
 {
     for (auto _ : state) {
         TRoadRig rig;
-        if (!rig.form->ComPort->Connected() || rig.form->RunState() != 1) {
+        if (!rig.Ready()) {
             state.SkipWithError("the main window did not open the fake port or did not start");
             return;
         }
-        TPaintWatch watch(rig.form->Label_Counter);
         const int before = rig.form->Count();
+        std::atomic<bool> done{false};
         const double cpu0 = CpuSeconds();
         const auto t0 = TClock::now();
-        bool failed = false;
-        const std::vector<TClock::time_point> changed = RunDevice(*rig.line, failed);
+        std::thread device = Flood(*rig.line, done);
+        auto counted = [&] { return rig.form->Count() - before; };
+        PumpUntilDone([&] { return counted() >= kPulses; }, done, counted);
         const auto t1 = TClock::now();
         const double cpu = CpuSeconds() - cpu0;
-        QCoreApplication::processEvents(); // the last paint
-        if (failed) {
-            state.SkipWithError("the road stopped taking changes");
-            return;
-        }
-        const int counted = rig.form->Count() - before;
-        // The delay of pulse i: from its change to the first paint that
-        // shows its count or a later one.
-        std::vector<double> delays;
-        delays.reserve(kPulses);
-        std::size_t p = 0;
-        for (int i = 0; i < counted; ++i) {
-            const int count = before + i + 1;
-            while (p < watch.Shown.size() && watch.Shown[p].second < count)
-                ++p;
-            if (p == watch.Shown.size())
-                break;
-            delays.push_back(Micro(watch.Shown[p].first - changed[static_cast<std::size_t>(i)]));
-        }
-        state.counters["not_shown"] = counted - static_cast<double>(delays.size());
+        device.join();
         state.counters["gauge_value"] = rig.form->AnalogMeter1->Value();
-        Report(state, std::chrono::duration<double>(t1 - t0).count(), cpu, counted, delays);
+        ReportFlood(state, std::chrono::duration<double>(t1 - t0).count(), cpu, counted());
     }
 }
 BENCHMARK(BM_PulseRoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// ---- the floor: the hand-over alone --------------------------------------
+// ---- the floor: the port and its watcher alone ----------------------------
 
 void BM_PulseHandOverFloor(benchmark::State& state)
 {
@@ -210,43 +198,198 @@ void BM_PulseHandOverFloor(benchmark::State& state)
         TComPort port(&ports);
         port.SetPort(1);
         port.SetEvents(TEvents{evDSR});
-        std::vector<TClock::time_point> seen;
-        seen.reserve(2 * kPulses);
-        port.OnDSR = [&](void*) { seen.push_back(TClock::now()); };
+        int seen = 0;
+        port.OnDSR = [&](void*) { ++seen; };
         port.Open();
+        std::atomic<bool> done{false};
         const double cpu0 = CpuSeconds();
         const auto t0 = TClock::now();
-        bool failed = false;
-        const std::vector<TClock::time_point> changed = RunDevice(*line, failed);
+        std::thread device = Flood(*line, done);
+        auto counted = [&] { return seen / 2; };
+        PumpUntilDone([&] { return counted() >= kPulses; }, done, counted);
         const auto t1 = TClock::now();
         const double cpu = CpuSeconds() - cpu0;
+        device.join();
         port.Close();
-        if (failed) {
-            state.SkipWithError("the hand-over stopped taking changes");
-            return;
-        }
-        // Two changes a pulse; the DSR-on change of pulse i is event 2i.
-        const int counted = static_cast<int>(seen.size() / 2);
-        std::vector<double> delays;
-        delays.reserve(kPulses);
-        for (int i = 0; i < counted; ++i)
-            delays.push_back(Micro(seen[2 * static_cast<std::size_t>(i)] - changed[static_cast<std::size_t>(i)]));
-        Report(state, std::chrono::duration<double>(t1 - t0).count(), cpu, counted, delays);
+        ReportFlood(state, std::chrono::duration<double>(t1 - t0).count(), cpu, counted());
     }
 }
 BENCHMARK(BM_PulseHandOverFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ---- delay from change to count shown, at a steady rate -------------------
+
+void BM_PulseRoadDelay(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    const int pulses = std::max(50, rate * 2); // two seconds
+    for (auto _ : state) {
+        TRoadRig rig;
+        if (!rig.Ready()) {
+            state.SkipWithError("the main window did not open the fake port or did not start");
+            return;
+        }
+        TPaintWatch watch(rig.form->Label_Counter);
+        const int before = rig.form->Count();
+        std::vector<TClock::time_point> changed(static_cast<std::size_t>(pulses));
+        std::atomic<bool> done{false};
+        const auto period = std::chrono::nanoseconds(1000000000LL / rate);
+        const double cpu0 = CpuSeconds();
+        const auto t0 = TClock::now();
+        std::thread device([&] {
+            rig.line->WaitForWatcher();
+            auto next = TClock::now();
+            for (int i = 0; i < pulses; ++i) {
+                SleepUntil(next);
+                changed[static_cast<std::size_t>(i)] = TClock::now();
+                rig.line->SetModemStatusAt(MS_DSR_ON, PulseTick(i));
+                SleepUntil(next + period / 2);
+                rig.line->SetModemStatusAt(0, PulseTick(i) + 100);
+                next += period;
+            }
+            done = true;
+        });
+        auto counted = [&] { return rig.form->Count() - before; };
+        PumpUntilDone([&] { return done && counted() >= pulses; }, done, counted);
+        device.join();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20); // the last frame
+        const auto t1 = TClock::now();
+        const double cpu = CpuSeconds() - cpu0;
+        std::vector<double> delays;
+        std::size_t p = 0;
+        for (int i = 0; i < counted(); ++i) {
+            while (p < watch.Shown.size() && watch.Shown[p].second < before + i + 1)
+                ++p;
+            if (p == watch.Shown.size())
+                break;
+            delays.push_back(Micro(watch.Shown[p].first - changed[static_cast<std::size_t>(i)]));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.counters["lost"] = pulses - counted();
+        state.counters["pulses_per_s"] = pulses / std::chrono::duration<double>(t1 - t0).count();
+        state.counters["cpu_us_per_pulse"] = cpu * 1e6 / pulses;
+        state.counters["delay_p50_us"] = Percentile(delays, 0.5);
+        state.counters["delay_p99_us"] = Percentile(delays, 0.99);
+        state.counters["paints_per_s"] =
+            static_cast<double>(watch.Shown.size()) / std::chrono::duration<double>(t1 - t0).count();
+    }
+}
+BENCHMARK(BM_PulseRoadDelay)->Arg(50)->Arg(2000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- pulses lost while the machine is busy ---------------------------------
+
+// Two processes that spin until they are killed.
+class TBusyProcesses {
+public:
+    TBusyProcesses()
+    {
+        for (pid_t& pid : pids_) {
+            pid = fork();
+            if (pid == 0) {
+                volatile unsigned long x = 0;
+                for (;;)
+                    x = x + 1;
+            }
+        }
+    }
+    ~TBusyProcesses()
+    {
+        for (pid_t pid : pids_)
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+
+private:
+    pid_t pids_[2] = {-1, -1};
+};
+
+void BM_PulsesLostBusy(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    const bool counters = state.range(1) != 0;
+    const int pulses = rate * 2; // two seconds
+    for (auto _ : state) {
+        TFakePosixSerialSys sys;
+        TFakeTty tty;
+        tty.countsSupported = counters;
+        sys.AddTty("/dev/ttyS0", tty);
+        TSerialPortMap map;
+        map.SetPath(1, "/dev/ttyS0");
+        TPosixSerialPorts posixPorts(sys, map);
+        TRoadRig rig(&posixPorts);
+        if (!rig.Ready()) {
+            state.SkipWithError("the main window did not open the emulated port or did not start");
+            return;
+        }
+        const int before = rig.form->Count();
+        std::atomic<bool> done{false};
+        TBusyProcesses busy;
+        const auto period = std::chrono::nanoseconds(1000000000LL / rate);
+        const double cpu0 = CpuSeconds();
+        const auto t0 = TClock::now();
+        std::thread device([&] {
+            auto next = TClock::now();
+            for (int i = 0; i < pulses; ++i) {
+                SleepUntil(next);
+                sys.SetLines("/dev/ttyS0", TIOCM_DSR);
+                SleepUntil(next + period / 2);
+                sys.SetLines("/dev/ttyS0", 0);
+                next += period;
+            }
+            done = true;
+        });
+        auto counted = [&] { return rig.form->Count() - before; };
+        PumpUntilDone([&] { return done && counted() >= pulses; }, done, counted);
+        const auto t1 = TClock::now();
+        const double cpu = CpuSeconds() - cpu0;
+        device.join();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.counters["lost"] = pulses - counted();
+        state.counters["cpu_us_per_pulse"] = cpu * 1e6 / pulses;
+    }
+}
+BENCHMARK(BM_PulsesLostBusy)
+    ->Args({500, 1})
+    ->Args({5000, 1})
+    ->Args({500, 0})
+    ->Args({5000, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 const TFigure kFloorRate{"BM_PulseHandOverFloor", "pulses_per_s"};
 const bool rows =
     AddSummaryRow({"pulse road: counted pulses per second", "1/s", {"BM_PulseRoad", "pulses_per_s"}, kFloorRate,
-                   "hand-over loop, no work", TGoal::ValueAtLeast, 10000})
-    && AddSummaryRow({"pulse road: pulses lost", "pulses", {"BM_PulseRoad", "lost"},
-                      {"BM_PulseHandOverFloor", "lost"}, "hand-over loop, no work", TGoal::ValueAtMost, 0})
+                   "port and watcher, no work", TGoal::ValueAtLeast, 10000})
+    && AddSummaryRow({"pulse road: pulses lost in the flood", "pulses", {"BM_PulseRoad", "lost"},
+                      {"BM_PulseHandOverFloor", "lost"}, "port and watcher, no work", TGoal::ValueAtMost, 0})
     && AddSummaryRow({"pulse road: CPU time per pulse", "us", {"BM_PulseRoad", "cpu_us_per_pulse"},
-                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "hand-over loop, no work"})
-    && AddSummaryRow({"pulse road: delay change -> count shown, p50", "us", {"BM_PulseRoad", "delay_p50_us"},
-                      {"BM_PulseHandOverFloor", "delay_p50_us"}, "change -> DSR handler"})
-    && AddSummaryRow({"pulse road: delay change -> count shown, p99", "us", {"BM_PulseRoad", "delay_p99_us"},
-                      {"BM_PulseHandOverFloor", "delay_p99_us"}, "change -> DSR handler"});
+                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "port and watcher, no work"})
+    && AddSummaryRow({"pulses lost at a steady 10000/s", "pulses", {"BM_PulseRoadDelay/10000", "lost"}, {}, "",
+                      TGoal::ValueAtMost, 0})
+    && AddSummaryRow({"CPU time per pulse at a steady 10000/s", "us", {"BM_PulseRoadDelay/10000", "cpu_us_per_pulse"},
+                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "port and watcher, no work"})
+    && AddSummaryRow({"CPU time per pulse at a steady 2000/s", "us", {"BM_PulseRoadDelay/2000", "cpu_us_per_pulse"},
+                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "port and watcher, no work"})
+    && AddSummaryRow({"delay change -> count shown at 50/s, p50", "us", {"BM_PulseRoadDelay/50", "delay_p50_us"},
+                      {}, "", TGoal::ValueAtMost, 16000})
+    && AddSummaryRow({"delay change -> count shown at 50/s, p99", "us", {"BM_PulseRoadDelay/50", "delay_p99_us"},
+                      {}, "", TGoal::ValueAtMost, 16000})
+    && AddSummaryRow({"delay change -> count shown at 2000/s, p50", "us",
+                      {"BM_PulseRoadDelay/2000", "delay_p50_us"}, {}, "", TGoal::ValueAtMost, 33000})
+    && AddSummaryRow({"delay change -> count shown at 2000/s, p99", "us",
+                      {"BM_PulseRoadDelay/2000", "delay_p99_us"}, {}, "", TGoal::ValueAtMost, 33000})
+    && AddSummaryRow({"paints per second at 2000 pulses/s", "1/s", {"BM_PulseRoadDelay/2000", "paints_per_s"}, {},
+                      "", TGoal::ValueAtMost, 63})
+    && AddSummaryRow({"lost at 500/s, both cores busy, counters", "pulses", {"BM_PulsesLostBusy/500/1", "lost"},
+                      {}, "", TGoal::ValueAtMost, 0})
+    && AddSummaryRow({"lost at 5000/s, both cores busy, counters", "pulses", {"BM_PulsesLostBusy/5000/1", "lost"},
+                      {}, "", TGoal::ValueAtMost, 0})
+    && AddSummaryRow({"lost at 500/s, both cores busy, wait only", "pulses", {"BM_PulsesLostBusy/500/0", "lost"},
+                      {}, ""})
+    && AddSummaryRow({"lost at 5000/s, both cores busy, wait only", "pulses", {"BM_PulsesLostBusy/5000/0", "lost"},
+                      {}, ""});
 
 } // namespace

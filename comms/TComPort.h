@@ -121,14 +121,27 @@ public:
     // and starts the watcher. Throws EComHandle or EComState; after a throw
     // the port is not connected and the device is released.
     void Open();
-    // Stops the watcher (serving its pending hand-over), releases the
-    // device and raises OnClose. Nothing at all when not connected.
+    // Stops the watcher, raises the callbacks of the changes it took before
+    // the stop, releases the device and raises OnClose. Nothing at all when
+    // not connected.
     void Close();
     bool Connected() const { return FConnected; }
     // The modem lines (MS_* bits); 0 when not connected or unreadable.
     std::uint32_t ModemStatus();
     // Bytes waiting in the input queue; 0 when not connected.
     std::int32_t InQueCount();
+    // The change whose callbacks are running (or ran last): the modem lines
+    // (MS_* bits) as they stood right after it, and the millisecond tick at
+    // which the watcher took it. Unlike ModemStatus, this is the line at that
+    // moment, however late the callback runs.
+    std::uint32_t EventModemStatus() const { return FEventStatus; }
+    std::uint32_t EventTick() const { return FEventTick; }
+    // Set by the watcher's dispatch before it raises a change's callbacks.
+    void SetEventMoment(std::uint32_t status, std::uint32_t tick)
+    {
+        FEventStatus = status;
+        FEventTick = tick;
+    }
 
     // Raisers, called by the watcher's dispatch.
     void DoRxChar();
@@ -175,4 +188,6 @@ private:
     std::unique_ptr<TComThread> FThread;
     bool FConnected = false;
     bool FClosing = false;
+    std::uint32_t FEventStatus = 0;
+    std::uint32_t FEventTick = 0;
 };

@@ -1,5 +1,6 @@
 #include "comms/TComThread.h"
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +17,17 @@ constexpr TMaskEntry kMaskTable[] = {
 };
 
 constexpr std::uint32_t kPurgeOnExit = PURGE_RXABORT_FLAG | PURGE_RXCLEAR_FLAG; // 0x000A
+constexpr auto kNoDeadline = std::chrono::steady_clock::time_point::max();
+
+// Adds `more` changes to a run, or false when the count would wrap.
+bool AddChanges(TPortEvent& run, std::uint32_t more)
+{
+    if (more > std::numeric_limits<std::uint32_t>::max() - run.Changes)
+        return false;
+    run.Changes += more;
+    return true;
+}
+
 } // namespace
 
 std::uint32_t TComThread::EventMask(TEvents events)
@@ -41,25 +53,16 @@ TComThread::TComThread(TComPort& port)
 TComThread::~TComThread()
 {
     SignalStop();
-    std::unique_lock lock(FLock);
-    const bool insideOwnDispatch = FDestroyedFlag != nullptr;
-    if (insideOwnDispatch) {
-        // A callback of the running dispatch is closing the port: let the
-        // watcher go on (it sees the stop at once) and tell the dispatch not
-        // to touch this object any more.
-        *FDestroyedFlag = true;
-        FState = THandOver::Idle;
-        FChanged.notify_all();
-    }
-    const bool stillHere = false;
-    while (!FEnded) {
-        if (FState == THandOver::Posted)
-            RunDispatch(lock, stillHere);
-        else
-            FChanged.wait(lock);
-    }
-    lock.unlock();
+    // The watcher never waits for this thread, so it ends at once.
     FThread.join();
+    // What was captured before the stop still counts, unless a callback is
+    // closing the port from inside a dispatch: then nothing more is raised.
+    if (FDispatching == 0) {
+        ++FDispatching;
+        Drain(kNoDeadline, FAlive);
+        --FDispatching;
+    }
+    *FAlive = false;
     FWaiter.reset();
     FChannel.reset();
 }
@@ -92,84 +95,147 @@ std::exception_ptr TComThread::FatalException() const
     return FFatal;
 }
 
+std::size_t TComThread::Queued() const
+{
+    std::lock_guard lock(FLock);
+    return FQueue.size();
+}
+
 void TComThread::Execute()
 {
-    std::exception_ptr fatal;
-    try {
-        int failures = 0;
-        for (;;) {
-            std::uint32_t events = 0;
-            const TWaitResult r = FWaiter->Wait(events);
-            if (r == TWaitResult::Stopped || r == TWaitResult::Broken)
+    std::vector<TPortEvent> changes;
+    int failures = 0;
+    for (;;) {
+        changes.clear();
+        const TWaitResult r = FWaiter->Wait(changes);
+        if (r == TWaitResult::Stopped || r == TWaitResult::Broken)
+            break;
+        if (r == TWaitResult::Failed) {
+            if (++failures >= kMaxFailedWaits)
                 break;
-            if (r == TWaitResult::Failed) {
-                if (++failures >= kMaxFailedWaits)
-                    break;
-                continue;
-            }
-            failures = 0;
-            HandOver(events);
+            continue;
         }
-    } catch (...) {
-        fatal = std::current_exception();
+        failures = 0;
+        Capture(changes);
     }
     FDevice.PurgeComm(kPurgeOnExit);
     FWaiter->Retire();
     std::lock_guard lock(FLock);
-    FFatal = fatal;
     FEnded = true;
     FChanged.notify_all();
 }
 
-void TComThread::HandOver(std::uint32_t events)
+void TComThread::Enqueue(std::deque<TPortEvent>& queue, const TPortEvent& change)
 {
+    if (change.Changes == 0)
+        return;
+    if (queue.size() >= kMergeFrom && queue.back().Events == change.Events) {
+        TPortEvent& run = queue.back();
+        if (AddChanges(run, change.Changes)) {
+            run.Status = change.Status;
+            run.Tick = change.Tick;
+            return;
+        }
+    } else if (queue.size() >= kMaxQueued) {
+        // Changes of different lines in turn: keep the bound, at the price
+        // of folding them into one run.
+        TPortEvent& run = queue.back();
+        if (AddChanges(run, change.Changes)) {
+            run.Events |= change.Events;
+            run.Status = change.Status;
+            run.Tick = change.Tick;
+            return;
+        }
+    }
+    queue.push_back(change);
+}
+
+void TComThread::Capture(const std::vector<TPortEvent>& changes)
+{
+    bool post = false;
     {
         std::lock_guard lock(FLock);
-        FMask = events;
-        FState = THandOver::Posted;
+        if (FFatal)
+            return;
+        for (const TPortEvent& c : changes)
+            Enqueue(FQueue, c);
+        if (!FQueue.empty() && !FPosted) {
+            FPosted = true;
+            post = true;
+        }
     }
-    // Close may already be waiting for the watcher's end: it serves the
-    // hand-over itself, so it must hear of it.
-    FChanged.notify_all();
-    FChannel->Post();
-    std::unique_lock lock(FLock);
-    FChanged.wait(lock, [this] { return FState == THandOver::Idle; });
-    if (std::exception_ptr e = std::exchange(FHandOverError, nullptr))
-        std::rethrow_exception(e);
+    if (post)
+        FChannel->Post();
 }
 
 void TComThread::ServeHandOver()
 {
-    std::unique_lock lock(FLock);
-    if (FState != THandOver::Posted)
-        return; // already served while Close waited for the watcher
-    bool destroyed = false;
-    FDestroyedFlag = &destroyed;
-    RunDispatch(lock, destroyed);
-    if (!destroyed)
-        FDestroyedFlag = nullptr;
-}
-
-void TComThread::RunDispatch(std::unique_lock<std::mutex>& lock, const bool& destroyed)
-{
-    FState = THandOver::Running;
-    const std::uint32_t events = FMask;
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-        DispatchEvents(events, destroyed);
-    } catch (...) {
-        error = std::current_exception();
+    {
+        std::lock_guard lock(FLock);
+        FPosted = false;
     }
-    if (destroyed)
-        return; // this object is gone
-    lock.lock();
-    FHandOverError = error;
-    FState = THandOver::Idle;
-    FChanged.notify_all();
+    const std::shared_ptr<bool> alive = FAlive;
+    ++FDispatching;
+    Drain(std::chrono::steady_clock::now() + kSlice, alive);
+    if (!*alive)
+        return; // a callback closed the port: this object is gone
+    --FDispatching;
+    bool post = false;
+    {
+        std::lock_guard lock(FLock);
+        if (!FQueue.empty() && !FPosted && !FFatal) {
+            FPosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        FChannel->Post(); // the rest after the window's own events
 }
 
-void TComThread::DispatchEvents(std::uint32_t events, const bool& destroyed)
+bool TComThread::Drain(std::chrono::steady_clock::time_point deadline, const std::shared_ptr<bool>& alive)
+{
+    for (;;) {
+        TPortEvent change;
+        {
+            std::lock_guard lock(FLock);
+            if (FFatal || FQueue.empty())
+                return true;
+            TPortEvent& front = FQueue.front();
+            change = front;
+            if (front.Changes > 1) {
+                // The earliest change of the run: the lines stood the other
+                // way round after every odd number of changes back.
+                const std::uint32_t lines = ModemLinesOf(front.Events);
+                change.Status = front.Status ^ (((front.Changes - 1u) & 1u) ? lines : 0u);
+                change.Changes = 1;
+                --front.Changes;
+            } else {
+                FQueue.pop_front();
+            }
+        }
+        FComPort.SetEventMoment(change.Status, change.Tick);
+        try {
+            DispatchEvents(change.Events, *alive);
+        } catch (...) {
+            if (!*alive)
+                return false;
+            // A callback's exception ends the watcher, as a gone device does.
+            {
+                std::lock_guard lock(FLock);
+                FFatal = std::current_exception();
+                FQueue.clear();
+            }
+            FWaiter->SignalStop();
+            return true;
+        }
+        if (!*alive)
+            return false;
+        if (deadline != kNoDeadline && std::chrono::steady_clock::now() >= deadline)
+            return true;
+    }
+}
+
+void TComThread::DispatchEvents(std::uint32_t events, const bool& alive)
 {
     using Raiser = void (TComPort::*)();
     static constexpr struct {
@@ -186,7 +252,7 @@ void TComThread::DispatchEvents(std::uint32_t events, const bool& destroyed)
     for (const auto& entry : kOrder) {
         if (events & entry.bit)
             (port.*entry.raise)();
-        if (destroyed)
+        if (!alive)
             return;
     }
 }

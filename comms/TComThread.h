@@ -6,28 +6,45 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 
-// The watcher of an open port: waits on its own thread, without time limit,
-// for the port's events or its stop signal, and hands every completed wait
-// over to the user-interface thread, blocking until the port's raisers have
-// run there. Made by TComPort::Open and destroyed by TComPort::Close, both on
-// the user-interface thread, which receives the hand-overs through the
-// installed hand-over channel (the Qt event loop in the program).
+// The watcher of an open port. Its thread waits, without time limit, for the
+// port's events or its stop signal; every change it takes goes into a queue
+// with the modem lines and the tick of its moment, and the thread goes
+// straight back to waiting: it never waits for the user-interface thread.
+// That thread drains the queue in order, as soon as it can, and raises the
+// port's callbacks for each change (TComPort::EventModemStatus and EventTick
+// tell a callback which change it is seeing). Made by TComPort::Open and
+// destroyed by TComPort::Close, both on the user-interface thread, which is
+// reached through the installed hand-over channel (the Qt event loop in the
+// program).
 class TComThread {
 public:
     // A device whose waits keep failing this many times in a row is taken
     // as gone: the watcher ends.
     static constexpr int kMaxFailedWaits = 64;
+    // Up to this many changes wait in the queue one by one, each with its
+    // own tick. Beyond it (the user-interface thread is far behind, or the
+    // line chatters) a change of the same lines as the last queued one is
+    // merged into it as a run, so that the count stays exact and the memory
+    // bounded.
+    static constexpr std::size_t kMergeFrom = 4096;
+    // The hard bound: beyond it any change is merged into the last one.
+    static constexpr std::size_t kMaxQueued = 8192;
+    // One turn of the user-interface thread dispatches for at most this long
+    // before it lets the window breathe and comes back.
+    static constexpr std::chrono::milliseconds kSlice{8};
 
     // Sets the port's event mask from its Events and starts waiting.
     explicit TComThread(TComPort& port);
-    // Raises the stop signal and waits for the thread's end, running a
-    // hand-over that is pending meanwhile.
+    // Raises the stop signal, waits for the thread's end and then raises the
+    // callbacks of the changes still queued, so none is lost and none comes
+    // after.
     ~TComThread();
     TComThread(const TComThread&) = delete;
     TComThread& operator=(const TComThread&) = delete;
@@ -45,16 +62,24 @@ public:
     bool WaitForEnd(std::chrono::milliseconds timeout) const;
     // The exception of a callback that ended the watcher, if any.
     std::exception_ptr FatalException() const;
+    // Entries waiting in the queue (a run counts once).
+    std::size_t Queued() const;
+
+    // Adds changes to the queue as the watcher does, merging a flood. For the
+    // queue's own tests; `queue` is taken in order.
+    static void Enqueue(std::deque<TPortEvent>& queue, const TPortEvent& change);
 
 private:
-    enum class THandOver { Idle, Posted, Running };
     std::unique_ptr<IHandOverChannel> MakeChannel();
 
     void Execute();
-    void HandOver(std::uint32_t events);   // watcher thread
-    void ServeHandOver();                 // user-interface thread
-    void RunDispatch(std::unique_lock<std::mutex>& lock, const bool& destroyed);
-    void DispatchEvents(std::uint32_t events, const bool& destroyed);
+    void Capture(const std::vector<TPortEvent>& changes); // watcher thread
+    void ServeHandOver();                                 // user-interface thread
+    // Dispatches queued changes until the queue is empty or `deadline` has
+    // passed (never when `deadline` is max()); false when the watcher object
+    // was destroyed meanwhile.
+    bool Drain(std::chrono::steady_clock::time_point deadline, const std::shared_ptr<bool>& alive);
+    void DispatchEvents(std::uint32_t events, const bool& alive);
 
     TComPort& FComPort;
     ISerialDevice& FDevice;
@@ -64,12 +89,14 @@ private:
 
     mutable std::mutex FLock;
     mutable std::condition_variable FChanged;
-    THandOver FState = THandOver::Idle;  // guarded by FLock
-    std::uint32_t FMask = 0;              // guarded by FLock
-    std::exception_ptr FHandOverError;    // guarded by FLock
-    std::exception_ptr FFatal;            // guarded by FLock
+    std::deque<TPortEvent> FQueue;        // guarded by FLock
+    bool FPosted = false;                 // guarded by FLock
     bool FEnded = false;                  // guarded by FLock
-    bool* FDestroyedFlag = nullptr;       // user-interface thread only
+    std::exception_ptr FFatal;            // guarded by FLock
+    // User-interface thread only: false once this object is gone, for the
+    // dispatches that are running when a callback closes the port.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    int FDispatching = 0;
 
     std::thread FThread;
 };

@@ -1,5 +1,7 @@
 #include "platform/FakeSerialDevice.h"
 
+#include "platform/TickSource.h"
+
 
 // ---- the device and its waiter, as the program sees them ----
 
@@ -15,7 +17,7 @@ public:
         line_->cv_.notify_all();
     }
 
-    TWaitResult Wait(std::uint32_t& events) override
+    TWaitResult Wait(std::vector<TPortEvent>& changes) override
     {
         TFakeSerialLine& l = *line_;
         std::unique_lock lock(l.mu_);
@@ -37,9 +39,9 @@ public:
                 --l.waiting_;
                 return TWaitResult::Failed;
             }
-            if (!l.hold_ && l.pending_ != 0) {
-                events = l.pending_;
-                l.pending_ = 0;
+            if (!l.hold_ && !l.pending_.empty()) {
+                changes.insert(changes.end(), l.pending_.begin(), l.pending_.end());
+                l.pending_.clear();
                 --l.waiting_;
                 l.cv_.notify_all();
                 return TWaitResult::Events;
@@ -122,7 +124,7 @@ public:
         std::lock_guard lock(line_->mu_);
         line_->Log("SetCommMask");
         line_->mask_ = mask;
-        line_->pending_ &= mask;
+        std::erase_if(line_->pending_, [mask](TPortEvent& c) { return (c.Events &= mask) == 0; });
         return true;
     }
 
@@ -203,28 +205,45 @@ void TFakeSerialLine::FailStep(TFakeSerialStep step, std::string text)
     stepErrors_[step] = std::move(text);
 }
 
-void TFakeSerialLine::SetModemStatus(std::uint32_t status)
+void TFakeSerialLine::Push(TPortEvent change)
+{
+    change.Events &= mask_;
+    if (change.Events == 0)
+        return;
+    pending_.push_back(change);
+    cv_.notify_all();
+}
+
+void TFakeSerialLine::SetModemStatus(std::uint32_t status) { SetModemStatusAt(status, Ticks().GetTickCount()); }
+
+void TFakeSerialLine::SetModemStatusAt(std::uint32_t status, std::uint32_t tick)
 {
     std::lock_guard lock(mu_);
     const std::uint32_t events = ModemLineEvents(modemStatus_ ^ status);
     modemStatus_ = status;
-    pending_ |= events & mask_;
-    cv_.notify_all();
+    Push({events, status, tick, 1});
+}
+
+void TFakeSerialLine::PostChange(const TPortEvent& change)
+{
+    std::lock_guard lock(mu_);
+    Push(change);
 }
 
 void TFakeSerialLine::PostEvents(std::uint32_t events)
 {
+    const std::uint32_t tick = Ticks().GetTickCount();
     std::lock_guard lock(mu_);
-    pending_ |= events & mask_;
-    cv_.notify_all();
+    Push({events, modemStatus_, tick, 1});
 }
 
 void TFakeSerialLine::Receive(std::int32_t bytes, bool postEvent)
 {
+    const std::uint32_t tick = Ticks().GetTickCount();
     std::lock_guard lock(mu_);
     inQue_ += bytes;
     if (postEvent)
-        pending_ |= SerialEvent::RxChar & mask_;
+        Push({SerialEvent::RxChar, modemStatus_, tick, 1});
     cv_.notify_all();
 }
 
@@ -272,13 +291,13 @@ PC_FAKE_GETTER(std::vector<std::string>, Calls, calls_)
 bool TFakeSerialLine::WaitForWatcher(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, timeout, [this] { return waiting_ > 0 && (pending_ == 0 || hold_); });
+    return cv_.wait_for(lock, timeout, [this] { return waiting_ > 0 && (pending_.empty() || hold_); });
 }
 
 bool TFakeSerialLine::WaitForEventsTaken(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, timeout, [this] { return pending_ == 0; });
+    return cv_.wait_for(lock, timeout, [this] { return pending_.empty(); });
 }
 
 bool TFakeSerialLine::WaitForWaitCalls(int n, std::chrono::milliseconds timeout) const
@@ -328,7 +347,7 @@ std::unique_ptr<ISerialDevice> TFakeSerialPorts::Open(const std::string& name)
     l.open_ = true;
     ++l.opens_;
     l.broken_ = false;
-    l.pending_ = 0;
+    l.pending_.clear();
     l.Log("Open");
     return std::make_unique<TFakeSerialDevice>(it->second);
 }

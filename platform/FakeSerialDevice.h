@@ -31,8 +31,13 @@ public:
     // The step fails with this text until told otherwise (empty text).
     void FailStep(TFakeSerialStep step, std::string text);
     // New modem lines (MS_* bits); the lines that changed post their events
-    // (CTS, DSR, RING, RLSD).
+    // (CTS, DSR, RING, RLSD), taken at the tick source's present tick or at
+    // `tick`.
     void SetModemStatus(std::uint32_t status);
+    void SetModemStatusAt(std::uint32_t status, std::uint32_t tick);
+    // A change exactly as a device's waiter would report it, whatever it
+    // holds (its events are still kept to the mask).
+    void PostChange(const TPortEvent& change);
     // Events as if the port had reported them; bits outside the device's
     // mask are dropped, as a port does.
     void PostEvents(std::uint32_t events);
@@ -78,6 +83,7 @@ private:
     friend class TFakeSerialPorts;
 
     void Log(const char* call); // with mu_ held
+    void Push(TPortEvent change); // with mu_ held
     bool StepFails(TFakeSerialStep step, std::string& error); // with mu_ held
 
     mutable std::mutex mu_;
@@ -94,7 +100,7 @@ private:
     std::uint32_t mask_ = 0;
     std::uint32_t modemStatus_ = 0;
     std::int32_t inQue_ = 0;
-    std::uint32_t pending_ = 0;
+    std::vector<TPortEvent> pending_;
     int failWaits_ = 0;
     bool broken_ = false;
     bool hold_ = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The serial-line layer: opening a COM port exclusively, configuring it and
 // waiting for its events. Qt-free. One backend per OS (SerialDevice_win32.cpp,
@@ -88,6 +89,28 @@ struct TCommTimeouts {
     bool operator==(const TCommTimeouts&) const = default;
 };
 
+// The modem lines (MS_* bits) whose changes raise these events.
+constexpr std::uint32_t ModemLinesOf(std::uint32_t events)
+{
+    return ((events & SerialEvent::Cts) ? MS_CTS_ON : 0u) | ((events & SerialEvent::Dsr) ? MS_DSR_ON : 0u) |
+           ((events & SerialEvent::Ring) ? MS_RING_ON : 0u) | ((events & SerialEvent::Rlsd) ? MS_RLSD_ON : 0u);
+}
+
+// What one completed wait reported, taken on the watcher's side the moment
+// it happened: the events, the modem lines as they stood right after it and
+// the millisecond tick. `Changes` above 1 stands for a run of changes of the
+// same lines that came faster than they could be told apart (or were merged
+// in a flood): the lines of `Events` alternated that many times, the last
+// change leaving `Status`.
+struct TPortEvent {
+    std::uint32_t Events = 0;
+    std::uint32_t Status = 0;
+    std::uint32_t Tick = 0;
+    std::uint32_t Changes = 1;
+
+    bool operator==(const TPortEvent&) const = default;
+};
+
 enum class TWaitResult {
     Stopped,   // the stop signal was raised (it wins over a completed wait)
     Events,    // a wait completed with these event bits
@@ -105,8 +128,9 @@ public:
     // so does every later one. Harmless after Retire.
     virtual void SignalStop() = 0;
     // Waits without time limit for events of the device's mask or the stop.
-    // `events` holds the completed wait's bits when the result is Events.
-    virtual TWaitResult Wait(std::uint32_t& events) = 0;
+    // On Events, the changes taken since the last call are appended to
+    // `changes`, oldest first (at least one).
+    virtual TWaitResult Wait(std::vector<TPortEvent>& changes) = 0;
     // Ends the outstanding wait, if any, and frees what waiting needs; after
     // it nothing writes into the waiter's records any more. Idempotent.
     virtual void Retire() = 0;

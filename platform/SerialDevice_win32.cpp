@@ -1,5 +1,6 @@
 #include "platform/SerialDevice.h"
 #include "platform/LastErrorText.h"
+#include "platform/Win32SerialWaiter.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -7,84 +8,6 @@
 #include <windows.h>
 
 namespace {
-
-// One watcher's waiting: the stop signal, the completion signal and the
-// overlapped record of WaitCommEvent, with the mask it writes.
-class TWin32SerialWaiter final : public ISerialEventWaiter {
-public:
-    explicit TWin32SerialWaiter(HANDLE device) : device_(device)
-    {
-        stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        ZeroMemory(&overlapped_, sizeof overlapped_);
-        overlapped_.hEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
-    }
-
-    ~TWin32SerialWaiter() override
-    {
-        Retire();
-        if (stop_)
-            CloseHandle(stop_);
-    }
-
-    void SignalStop() override
-    {
-        if (stop_)
-            SetEvent(stop_);
-    }
-
-    TWaitResult Wait(std::uint32_t& events) override
-    {
-        if (!stop_ || !overlapped_.hEvent)
-            return TWaitResult::Broken;
-        mask_ = 0;
-        if (WaitCommEvent(device_, &mask_, &overlapped_)) {
-            outstanding_ = true; // completed at once; the event is signalled
-        } else if (GetLastError() == ERROR_IO_PENDING) {
-            outstanding_ = true;
-        } else {
-            // Refused outright: the record was not touched, and its event may
-            // still be signalled from the last wait. Do not read it back.
-            if (WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0)
-                return TWaitResult::Stopped;
-            return TWaitResult::Failed;
-        }
-        const HANDLE handles[2] = {stop_, overlapped_.hEvent};
-        const DWORD r = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-        if (r == WAIT_OBJECT_0)
-            return TWaitResult::Stopped; // the wait stays outstanding: Retire ends it
-        if (r != WAIT_OBJECT_0 + 1)
-            return TWaitResult::Broken;
-        DWORD unused = 0;
-        const BOOL ok = GetOverlappedResult(device_, &overlapped_, &unused, FALSE);
-        outstanding_ = false;
-        if (!ok)
-            return TWaitResult::Failed;
-        events = mask_;
-        return TWaitResult::Events;
-    }
-
-    void Retire() override
-    {
-        if (outstanding_) {
-            // Nothing may complete into mask_ or the record once they are gone.
-            CancelIoEx(device_, &overlapped_);
-            DWORD unused = 0;
-            GetOverlappedResult(device_, &overlapped_, &unused, TRUE);
-            outstanding_ = false;
-        }
-        if (overlapped_.hEvent) {
-            CloseHandle(overlapped_.hEvent);
-            overlapped_.hEvent = nullptr;
-        }
-    }
-
-private:
-    HANDLE device_;
-    HANDLE stop_ = nullptr;
-    OVERLAPPED overlapped_;
-    DWORD mask_ = 0;
-    bool outstanding_ = false;
-};
 
 class TWin32SerialDevice final : public ISerialDevice {
 public:
@@ -156,7 +79,7 @@ public:
 
     std::unique_ptr<ISerialEventWaiter> CreateEventWaiter() override
     {
-        return std::make_unique<TWin32SerialWaiter>(h_);
+        return std::make_unique<TWin32SerialWaiter>(h_, TWin32CommCalls{});
     }
 
     bool PurgeComm(std::uint32_t flags) override { return Check(::PurgeComm(h_, flags)); }

@@ -16,7 +16,8 @@ const std::string Key = "\\Software\\count";
 // The names in the order they are written.
 const std::vector<std::string> WriteOrder = {"Left", "Top",  "Sound", "Counter", "Date", "Port",
                                              "Max",  "Mul",  "ZLow",  "CLow",    "ZHi",  "CHi",
-                                             "COk",  "Title", "Ro",   "Rc",      "Rt",   "Alg"};
+                                             "COk",  "Title", "Ro",   "Rc",      "Rt",   "Alg",
+                                             "Debounce"};
 
 TStoredSettings Sample()
 {
@@ -38,6 +39,7 @@ TStoredSettings Sample()
     s.Rt = 15;
     s.Port = 3;
     s.Alg = 1;
+    s.Debounce = 20;
     return s;
 }
 
@@ -60,6 +62,7 @@ void ExpectSame(const TStoredSettings& a, const TStoredSettings& b)
     EXPECT_EQ(a.Rt, b.Rt);
     EXPECT_EQ(a.Port, b.Port);
     EXPECT_EQ(a.Alg, b.Alg);
+    EXPECT_EQ(a.Debounce, b.Debounce);
     EXPECT_EQ(a.Date, b.Date);
 }
 
@@ -72,7 +75,8 @@ std::vector<std::string> ReadNames(const TStoredSettings& s)
         {"ZLow", s.ZLow.has_value()}, {"ZHi", s.ZHi.has_value()},     {"CLow", s.CLow.has_value()},
         {"CHi", s.CHi.has_value()},   {"COk", s.COk.has_value()},     {"Title", s.Title.has_value()},
         {"Ro", s.Ro.has_value()},     {"Rc", s.Rc.has_value()},       {"Rt", s.Rt.has_value()},
-        {"Port", s.Port.has_value()}, {"Alg", s.Alg.has_value()},     {"Date", s.Date.has_value()},
+        {"Port", s.Port.has_value()}, {"Alg", s.Alg.has_value()},     {"Debounce", s.Debounce.has_value()},
+        {"Date", s.Date.has_value()},
     };
     std::vector<std::string> names;
     for (const auto& [name, read] : present)
@@ -185,9 +189,13 @@ TEST(StoredSettings, EachValueMissingOrMistypedKeepsOnlyItselfEmpty)
 TEST(StoredSettings, StoredIntegersAreReadByTheRules)
 {
     TMemorySettings data;
-    data.Keys[Key] = {{"ZLow", 286}, {"ZHi", -1}, {"Sound", 5}, {"Max", 12345}, {"Alg", 2}};
+    data.Keys[Key] = {{"ZLow", 286}, {"ZHi", -1}, {"Sound", 5}, {"Max", 12345}, {"Alg", 2}, {"Debounce", 1001}};
     TMemorySettingsStore store(data);
     const TStoredSettings s = ReadStoredSettings(store, Key);
+    EXPECT_FALSE(s.Debounce.has_value()); // above 1000 ms: as if missing
+    for (const auto& [stored, read] : std::vector<std::pair<std::int32_t, std::optional<std::int32_t>>>{
+             {-1, std::nullopt}, {0, 0}, {1000, 1000}, {1001, std::nullopt}, {INT32_MIN, std::nullopt}})
+        EXPECT_EQ(DebounceFromStored(stored), read) << stored;
     EXPECT_EQ(s.ZLow, 30);
     EXPECT_EQ(s.ZHi, 255);
     EXPECT_EQ(s.Sound, true);

@@ -1,11 +1,16 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "app/TApplication.h"
+#include "app/TFramePacer.h"
 #include "app/TMenuItem.h"
+#include "app/TPanel.h"
 #include "comms/TComPort.h"
+#include "gauge/TAnalogMeter.h"
 
 #include <QtWidgets/QMenu>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -48,14 +53,16 @@ TEST_F(FormMainHardwareTest, SubmenuListsThePortsFound)
     ports.Add("COM1");
     ports.Add("COM3");
     Make();
-    EXPECT_EQ(HardwareItems(), (std::vector<std::string>{"None", "COM1", "(COM2)", "COM3", "-", "(0   On)", "(1   Off)"}));
+    EXPECT_EQ(HardwareItems(), (std::vector<std::string>{"None", "COM1", "(COM2)", "COM3", "-", "(0   On)", "(1   Off)",
+                                                         "-", "Debounce off", "2 ms", "5 ms", "10 ms", "20 ms"}));
     EXPECT_TRUE(form->mNoHard->isChecked());
 }
 
 TEST_F(FormMainHardwareTest, NoPortLeavesOnlyTheDesignedItems)
 {
     Make();
-    EXPECT_EQ(HardwareItems(), (std::vector<std::string>{"None", "-", "(0   On)", "(1   Off)"}));
+    EXPECT_EQ(HardwareItems(), (std::vector<std::string>{"None", "-", "(0   On)", "(1   Off)", "-", "Debounce off",
+                                                         "2 ms", "5 ms", "10 ms", "20 ms"}));
 }
 
 TEST_F(FormMainHardwareTest, ChosenPortCountsDsrEdgesOfItsMode)
@@ -93,14 +100,152 @@ TEST_F(FormMainHardwareTest, OnlyAChangedStatusWordCounts)
     settings.Keys["\\Software\\count"]["Port"] = std::int32_t{1};
     TFormMain& f = Make();
     ASSERT_TRUE(f.ComPort->Connected());
+    WatchDsr();
     f.cmd_StartStopClick();
-    line->SetModemStatus(MS_DSR_ON);
     // The first event after start-up always counts as a change.
-    f.ComPortDSR();
+    line->PostChange({SerialEvent::Dsr, MS_DSR_ON, 1, 1});
+    ASSERT_TRUE(PumpUntil([&] { return dsrEvents == 1; }));
     EXPECT_EQ(f.Count(), 1);
     // The same status word again counts nothing.
-    f.ComPortDSR();
+    line->PostChange({SerialEvent::Dsr, MS_DSR_ON, 2, 1});
+    ASSERT_TRUE(PumpUntil([&] { return dsrEvents == 2; }));
     EXPECT_EQ(f.Count(), 1);
+}
+
+// The main window on a fake COM1, running, with the DSR events counted.
+class FormMainPulseTest : public FormMainHardwareTest {
+protected:
+    void SetUp() override
+    {
+        FormMainHardwareTest::SetUp();
+        line = ports.Add("COM1");
+        settings.Keys["\\Software\\count"]["Port"] = std::int32_t{1};
+    }
+    TFormMain& Start()
+    {
+        TFormMain& f = Make();
+        EXPECT_TRUE(f.ComPort->Connected());
+        WatchDsr();
+        f.cmd_StartStopClick();
+        return f;
+    }
+    // DSR levels at these ticks, each taken by the watcher before the next.
+    void Changes(const std::vector<std::pair<bool, std::uint32_t>>& levels)
+    {
+        for (const auto& [on, tick] : levels) {
+            line->SetModemStatusAt(on ? MS_DSR_ON : 0u, tick);
+            ASSERT_TRUE(line->WaitForWatcher());
+        }
+    }
+    void Handle(int events) { ASSERT_TRUE(PumpUntil([&] { return dsrEvents == events; })); }
+
+    std::shared_ptr<TFakeSerialLine> line;
+};
+
+TEST_F(FormMainPulseTest, PulsesWhileTheWindowIsBusyAreCountedAtTheirOwnMoments)
+{
+    TFormMain& f = Start();
+    // Eleven pulses 500 ms apart, all taken while the window handles
+    // nothing; the window's own clock stands still meanwhile.
+    std::vector<std::pair<bool, std::uint32_t>> levels;
+    for (std::uint32_t i = 0; i < 11; ++i) {
+        levels.emplace_back(true, 200000 + 500 * i);
+        levels.emplace_back(false, 200000 + 500 * i + 100);
+    }
+    Changes(levels);
+    EXPECT_EQ(f.Count(), 0);
+    Handle(22);
+    EXPECT_EQ(f.Count(), 11);
+    EXPECT_TRUE(f.AnalogMeter1->ShowZones());
+    EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 7200.0f); // 3600000 / 500 ms
+}
+
+TEST_F(FormMainPulseTest, DebounceTable)
+{
+    struct Row {
+        const char* what;
+        std::int32_t debounce;
+        std::vector<std::pair<bool, std::uint32_t>> levels;
+        int counted;
+    };
+    const std::uint32_t t = 300000;
+    const Row rows[] = {
+        {"no debounce: every closure of a chattering contact counts", 0,
+         {{true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}}, 3},
+        {"chatter shorter than D counts once", 5,
+         {{true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}, {false, t + 40}}, 1},
+        {"a second closure just after D counts", 5, {{true, t}, {false, t + 2}, {true, t + 5}}, 2},
+        {"a second closure just before D does not", 5, {{true, t}, {false, t + 2}, {true, t + 4}}, 1},
+        {"over the tick counter's wrap", 10, {{true, 0xFFFFFFFAu}, {false, 0xFFFFFFFCu}, {true, 2}, {false, 3}, {true, 4}}, 2},
+        {"two changes within one tick without debounce", 0, {{true, t}, {false, t}, {true, t}}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings.Keys["\\Software\\count"]["Debounce"] = row.debounce;
+        dsrEvents = 0;
+        TFormMain& f = Start();
+        EXPECT_EQ(f.Debounce, row.debounce);
+        const int before = f.Count();
+        Changes(row.levels);
+        Handle(static_cast<int>(row.levels.size()));
+        EXPECT_EQ(f.Count() - before, row.counted);
+        form.reset();
+        line->SetModemStatusAt(0, 0); // the next window starts from an open contact
+    }
+}
+
+TEST_F(FormMainPulseTest, DebounceIsChosenBelowTheEdgeModesAndStored)
+{
+    TFormMain& f = Start();
+    EXPECT_EQ(HardwareItems(), (std::vector<std::string>{"None", "COM1", "-", "0   On", "1   Off", "-", "Debounce off",
+                                                         "2 ms", "5 ms", "10 ms", "20 ms"}));
+    EXPECT_EQ(f.Debounce, 0);
+    EXPECT_TRUE(f.FDebounceItems[0]->isChecked());
+    f.FDebounceItems[3]->trigger();
+    EXPECT_EQ(f.Debounce, 10);
+    EXPECT_TRUE(f.FDebounceItems[3]->isChecked());
+    EXPECT_FALSE(f.FDebounceItems[0]->isChecked());
+    form.reset();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Debounce")), 10);
+    TFormMain& g = Make();
+    EXPECT_EQ(g.Debounce, 10);
+    EXPECT_TRUE(g.FDebounceItems[3]->isChecked());
+
+    // Out of range counts as missing: off.
+    for (std::int32_t bad : {-1, 1001, INT32_MIN}) {
+        form.reset();
+        settings.Keys["\\Software\\count"]["Debounce"] = bad;
+        EXPECT_EQ(Make().Debounce, 0) << bad;
+        EXPECT_TRUE(form->FDebounceItems[0]->isChecked()) << bad;
+    }
+}
+
+TEST_F(FormMainPulseTest, AFloodOfPulsesIsShownAtMostOncePerFrame)
+{
+    TFormMain& f = Start();
+    std::int64_t now = 0;
+    f.FramePacer->SetClock([&] { return now; });
+    std::vector<std::pair<bool, std::uint32_t>> levels;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        levels.emplace_back(true, 400000 + 2 * i);
+        levels.emplace_back(false, 400000 + 2 * i + 1);
+    }
+    Changes(levels);
+    Handle(2000);
+    // All counted, each through the whole road; the screen was held after
+    // the first, and the latest state shows at the frame.
+    EXPECT_EQ(f.Count(), 1000);
+    EXPECT_TRUE(f.FramePacer->Holding() || f.FramePacer->HeldFrames() > 0);
+    now += TFramePacer::kFrameMs;
+    f.FramePacer->Present();
+    EXPECT_FALSE(f.FramePacer->Holding());
+    EXPECT_TRUE(f.Label_Counter->updatesEnabled());
+    EXPECT_TRUE(f.AnalogMeter1->updatesEnabled());
+    EXPECT_EQ(f.Label_Counter->Caption(), QStringLiteral("1000"));
+    // A pulse after a quiet frame shows at once.
+    now += 100;
+    f.Test1Click();
+    EXPECT_FALSE(f.FramePacer->Holding());
 }
 
 TEST_F(FormMainHardwareTest, StoredPortIsOpenedOrForgottenSilently)

@@ -327,7 +327,7 @@ TEST_F(FormMainTest, SettingsSurviveARestart)
     f.AnalogMeter1->SetTag(60000);
     f.ReportCount = 50;
     form.reset(); // writes the settings
-    EXPECT_EQ(settings.Written.size(), 18u);
+    EXPECT_EQ(settings.Written.size(), 19u);
     EXPECT_EQ(std::get<std::string>(Stored("Date")), "11.12.2026");
 
     TFormMain& g = Make();

@@ -1,8 +1,12 @@
 #include "ComTestSupport.h"
 
 #include "comms/TComThread.h"
+#include "platform/TickSource.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
 
 #include <stdexcept>
 #include <string>
@@ -73,14 +77,14 @@ TEST_F(ComThread, DsrChangeRaisesOnDsrOnTheUserInterfaceThread)
 TEST_F(ComThread, OneCompletedWaitIsOneHandOverInTableOrder)
 {
     RecordAll();
-    int waitsAtCts = 0;
+    std::uint32_t tickAtCts = 0;
     port.OnCTS = [&](void*) {
         raised.push_back("CTS");
-        waitsAtCts = line->WaitCalls();
+        tickAtCts = port.EventTick();
     };
     port.OnDSR = [&](void*) {
         raised.push_back("DSR");
-        EXPECT_EQ(line->WaitCalls(), waitsAtCts); // the watcher is still blocked in this hand-over
+        EXPECT_EQ(port.EventTick(), tickAtCts); // the same change
     };
     port.Open();
     ASSERT_TRUE(line->WaitForWatcher());
@@ -139,6 +143,100 @@ TEST_F(ComThread, StopAndCompletedWaitAtOnceDispatchNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(dsr, 0);
     EXPECT_EQ(line->Purges().size(), 1u);
+}
+
+TEST_F(ComThread, ChangesTakenWhileTheUserInterfaceIsBusyAllArriveInOrderWithTheirMoment)
+{
+    // The user-interface thread handles no events while the line changes a
+    // thousand times: the watcher takes every change without waiting for it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen; // status, tick
+    port.OnDSR = [&](void*) {
+        seen.emplace_back(port.EventModemStatus(), port.EventTick());
+        EXPECT_EQ(port.ModemStatus(), MS_CTS_ON); // the live line is elsewhere by now
+    };
+    UseFormSettings();
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sent;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        const std::uint32_t status = (i % 2 == 0) ? MS_DSR_ON : 0u;
+        line->SetModemStatusAt(status, 5000 + 3 * i);
+        sent.emplace_back(status, 5000 + 3 * i);
+        ASSERT_TRUE(line->WaitForWatcher()) << i; // taken, and waiting again
+    }
+    EXPECT_TRUE(seen.empty());
+    line->SetModemStatusAt(MS_CTS_ON, 9999); // not asked for: no event
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == sent.size(); }));
+    EXPECT_EQ(seen, sent);
+}
+
+TEST_F(ComThread, ARunOfChangesIsRaisedChangeByChange)
+{
+    std::vector<std::uint32_t> statuses;
+    port.OnDSR = [&](void*) { statuses.push_back(port.EventModemStatus()); };
+    port.OnCTS = [&](void*) { statuses.push_back(0xC75); };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    // Five changes of DSR ending on, then garbage a device might deliver:
+    // bits no modem status has, a run of no changes, and a run of CTS.
+    line->PostChange({SerialEvent::Dsr, MS_DSR_ON | MS_RING_ON, 10, 5});
+    line->PostChange({SerialEvent::Dsr, 0xFFFFFFFFu, 10, 1});
+    line->PostChange({SerialEvent::Dsr, 0, 10, 0});
+    line->PostChange({SerialEvent::Cts, 0, 10, 2});
+    ASSERT_TRUE(PumpUntil([&] { return statuses.size() == 8; }));
+    const std::uint32_t on = MS_DSR_ON | MS_RING_ON, off = MS_RING_ON;
+    EXPECT_EQ(statuses, (std::vector<std::uint32_t>{on, off, on, off, on, 0xFFFFFFFFu, 0xC75, 0xC75}));
+}
+
+TEST(ComThreadQueue, AFloodIsMergedIntoRunsWithinBoundsAndKeepsTheCount)
+{
+    // A line chattering far faster than anyone takes it: a million changes.
+    std::deque<TPortEvent> queue;
+    const std::uint32_t total = 1000000;
+    for (std::uint32_t i = 0; i < total; ++i)
+        TComThread::Enqueue(queue, {SerialEvent::Dsr, (i % 2 == 0) ? MS_DSR_ON : 0u, i, 1});
+    EXPECT_LE(queue.size(), TComThread::kMergeFrom + 1);
+    std::uint64_t changes = 0;
+    for (const TPortEvent& e : queue)
+        changes += e.Changes;
+    EXPECT_EQ(changes, total);
+    EXPECT_EQ(queue.back().Status, 0u); // the last change left the line off
+    EXPECT_EQ(queue.back().Tick, total - 1);
+    for (std::size_t i = 0; i + 1 < TComThread::kMergeFrom; ++i)
+        EXPECT_EQ(queue[i].Changes, 1u) << i; // the first ones keep their own moment
+
+    // Changes of two lines in turn cannot form runs: the hard bound holds.
+    std::deque<TPortEvent> mixed;
+    for (std::uint32_t i = 0; i < 100000; ++i)
+        TComThread::Enqueue(mixed, {(i % 2) ? SerialEvent::Cts : SerialEvent::Dsr, 0, i, 1});
+    EXPECT_LE(mixed.size(), TComThread::kMaxQueued);
+}
+
+TEST_F(ComThread, CloseWhileChangesPourInEndsPromptlyAndNothingComesAfter)
+{
+    std::atomic<int> raisedCount{0};
+    port.OnDSR = [&](void*) { ++raisedCount; };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    std::atomic<bool> stop{false};
+    std::thread device([&] {
+        for (std::uint32_t i = 0; !stop; ++i)
+            line->SetModemStatusAt((i % 2) ? MS_DSR_ON : 0u, i);
+    });
+    ASSERT_TRUE(line->WaitForWaitCalls(50)); // pouring
+    ASSERT_TRUE(PumpUntil([&] { return raisedCount > 0; }));
+    const auto t0 = std::chrono::steady_clock::now();
+    port.Close();
+    const auto closing = std::chrono::steady_clock::now() - t0;
+    const int atClose = raisedCount;
+    QCoreApplication::processEvents(); // a hand-over posted before the close
+    QCoreApplication::processEvents();
+    stop = true;
+    device.join();
+    EXPECT_EQ(raisedCount, atClose);
+    EXPECT_FALSE(line->IsOpen());
+    // A generous bound for a loaded machine; in practice a few milliseconds.
+    EXPECT_LT(closing, 2s);
 }
 
 TEST_F(ComThread, CloseServesAPendingHandOver)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -49,16 +51,17 @@ TEST_F(PosixSerialPty, OpensConfiguresAndWaitsForCharacters)
     device->SetCommMask(SerialEvent::RxChar | SerialEvent::Dsr); // a pty has no modem lines
     auto waiter = device->CreateEventWaiter();
     auto result = std::async(std::launch::async, [&] {
-        std::uint32_t events = 0;
-        return std::make_pair(waiter->Wait(events), events);
+        std::vector<TPortEvent> changes;
+        const TWaitResult r = waiter->Wait(changes);
+        return std::make_pair(r, changes.size() == 1 ? changes[0].Events : 0u);
     });
     ASSERT_EQ(write(master, "abc", 3), 3);
     EXPECT_EQ(result.get(), std::make_pair(TWaitResult::Events, SerialEvent::RxChar));
     EXPECT_EQ(device->InQueCount(), 3);
 
     auto stopped = std::async(std::launch::async, [&] {
-        std::uint32_t events = 0;
-        return waiter->Wait(events);
+        std::vector<TPortEvent> changes;
+        return waiter->Wait(changes);
     });
     waiter->SignalStop();
     EXPECT_EQ(stopped.get(), TWaitResult::Stopped);

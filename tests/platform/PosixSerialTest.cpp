@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 namespace {
@@ -208,12 +209,24 @@ protected:
         device->SetCommMask(mask);
         waiter = device->CreateEventWaiter();
     }
+    // The result and the events of all changes taken together.
     std::future<std::pair<TWaitResult, std::uint32_t>> WaitAsync()
     {
         return std::async(std::launch::async, [this] {
+            std::vector<TPortEvent> changes;
+            const TWaitResult r = waiter->Wait(changes);
             std::uint32_t events = 0;
-            const TWaitResult r = waiter->Wait(events);
+            for (const TPortEvent& c : changes)
+                events |= c.Events;
             return std::make_pair(r, events);
+        });
+    }
+    std::future<std::pair<TWaitResult, std::vector<TPortEvent>>> WaitChangesAsync()
+    {
+        return std::async(std::launch::async, [this] {
+            std::vector<TPortEvent> changes;
+            const TWaitResult r = waiter->Wait(changes);
+            return std::make_pair(r, changes);
         });
     }
     void TearDown() override
@@ -244,7 +257,7 @@ TEST_F(PosixSerialWait, DsrChangeWakesTheModemWait)
     EXPECT_TRUE(sys.timedPolls.empty()); // nothing polled
 }
 
-TEST_F(PosixSerialWait, DriverWithoutModemWaitIsReadEveryTwoMilliseconds)
+TEST_F(PosixSerialWait, DriverWithoutModemWaitIsReadEveryMillisecond)
 {
     sys.Change(com1, [](TFakeTty& t) { t.modemWaitErrno = ENOTTY; });
     Start(SerialEvent::Dsr | SerialEvent::Cts);
@@ -256,7 +269,7 @@ TEST_F(PosixSerialWait, DriverWithoutModemWaitIsReadEveryTwoMilliseconds)
     waiter->SignalStop();
     waiter->Retire();
     for (int t : sys.timedPolls)
-        EXPECT_EQ(t, 2);
+        EXPECT_EQ(t, 1);
 }
 
 TEST_F(PosixSerialWait, StopEndsAModemWaitAtOnce)
@@ -269,8 +282,8 @@ TEST_F(PosixSerialWait, StopEndsAModemWaitAtOnce)
     waiter->Retire(); // interrupts the helper's TIOCMIWAIT and joins it
     EXPECT_GE(sys.interrupts, 1);
     EXPECT_EQ(sys.modemWaiters, 0);
-    std::uint32_t events = 0;
-    EXPECT_EQ(waiter->Wait(events), TWaitResult::Stopped);
+    std::vector<TPortEvent> changes;
+    EXPECT_EQ(waiter->Wait(changes), TWaitResult::Stopped);
     waiter->SignalStop(); // harmless after the end
 }
 
@@ -291,8 +304,8 @@ TEST_F(PosixSerialWait, StopWinsOverAnEventAtTheSameMoment)
         return false;
     }));
     waiter->SignalStop();
-    std::uint32_t events = 0;
-    EXPECT_EQ(waiter->Wait(events), TWaitResult::Stopped);
+    std::vector<TPortEvent> changes;
+    EXPECT_EQ(waiter->Wait(changes), TWaitResult::Stopped);
 }
 
 TEST_F(PosixSerialWait, HangUpBreaksTheWait)
@@ -318,6 +331,126 @@ TEST_F(PosixSerialWait, ReceivedCharactersWithoutSpinningOnUnreadBytes)
     waiter->SignalStop();
     EXPECT_EQ(next.get().first, TWaitResult::Stopped);
     EXPECT_EQ(sys.modemWaitCalls, 0); // no helper for a character mask
+}
+
+TEST_F(PosixSerialWait, CountersMakeUpForChangesTheWaitMissed)
+{
+    Start(SerialEvent::Dsr);
+    auto first = WaitChangesAsync();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return s.modemWaiters == 1; }));
+    // DSR went on, off, on, off, on before the helper could look: the lines
+    // show one change, the counter five.
+    sys.Change(com1, [](TFakeTty& t) {
+        t.lines = TIOCM_DSR | TIOCM_CTS;
+        t.counts.dsr += 5;
+        t.counts.cts += 1; // not watched
+    });
+    const auto [r, changes] = first.get();
+    ASSERT_EQ(r, TWaitResult::Events);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Events, SerialEvent::Dsr);
+    EXPECT_EQ(changes[0].Changes, 5u);
+    EXPECT_EQ(changes[0].Status, MS_DSR_ON | MS_CTS_ON);
+
+    // An even number that leaves the line as it was still counts.
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return s.modemWaiters == 1; }));
+    auto second = WaitChangesAsync();
+    sys.Change(com1, [](TFakeTty& t) { t.counts.dsr += 2; });
+    const auto [r2, changes2] = second.get();
+    ASSERT_EQ(changes2.size(), 1u);
+    EXPECT_EQ(changes2[0].Changes, 2u);
+    EXPECT_EQ(changes2[0].Status & MS_DSR_ON, MS_DSR_ON);
+}
+
+TEST_F(PosixSerialWait, ACounterThatDoesNotFollowItsLineIsNotBelieved)
+{
+    // A driver without the wait whose counters stand still: the lines are
+    // what counts.
+    sys.Change(com1, [](TFakeTty& t) { t.modemWaitErrno = ENOTTY; });
+    Start(SerialEvent::Dsr);
+    auto first = WaitChangesAsync();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return !s.timedPolls.empty(); }));
+    sys.Change(com1, [](TFakeTty& t) { t.lines = TIOCM_DSR; });
+    const auto [r, changes] = first.get();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], (TPortEvent{SerialEvent::Dsr, MS_DSR_ON, changes[0].Tick, 1}));
+}
+
+TEST_F(PosixSerialWait, ThePollingHelperNeverWaitsForItsReader)
+{
+    // Neither the wait nor counters. Once started, the helper reads the
+    // lines on its own, whether or not anyone takes its changes.
+    sys.Change(com1, [](TFakeTty& t) {
+        t.modemWaitErrno = ENOTTY;
+        t.countsSupported = false;
+    });
+    Start(SerialEvent::Dsr);
+    auto first = WaitAsync();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return !s.timedPolls.empty(); }));
+    sys.SetLines(com1, TIOCM_DSR);
+    ASSERT_EQ(first.get().first, TWaitResult::Events);
+    // Nobody waits now; a hundred changes, each read by the helper.
+    for (int i = 0; i < 100; ++i) {
+        // The fake's time moves only with a change: change when the helper
+        // sits in its pause, then wait until it sits in the next one.
+        std::size_t polls = 0;
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && (polls = s.timedPolls.size()) > 0; }));
+        sys.SetLines(com1, (i % 2) ? TIOCM_DSR : 0);
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && s.timedPolls.size() > polls; })) << i;
+    }
+    std::vector<TPortEvent> changes;
+    ASSERT_EQ(waiter->Wait(changes), TWaitResult::Events);
+    ASSERT_EQ(changes.size(), 100u);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        EXPECT_EQ(changes[i].Status, (i % 2) ? MS_DSR_ON : 0u) << i;
+}
+
+TEST_F(PosixSerialWait, BreaksErrorsAndAnEmptyOutputQueueComeFromTheDriver)
+{
+    Start(SerialEvent::Break | SerialEvent::Err | SerialEvent::TxEmpty); // no modem line
+    const struct {
+        const char* what;
+        std::function<void(TFakeTty&)> change;
+        std::uint32_t events;
+    } rows[] = {
+        {"a break", [](TFakeTty& t) { ++t.counts.brk; }, SerialEvent::Break},
+        {"a framing error", [](TFakeTty& t) { ++t.counts.frame; }, SerialEvent::Err},
+        {"an overrun", [](TFakeTty& t) { ++t.counts.overrun; }, SerialEvent::Err},
+        {"a parity error", [](TFakeTty& t) { ++t.counts.parity; }, SerialEvent::Err},
+        {"a buffer overrun", [](TFakeTty& t) { ++t.counts.buf_overrun; }, SerialEvent::Err},
+        {"output written", [](TFakeTty& t) { t.outQueue = 5; }, 0},
+        {"and sent", [](TFakeTty& t) { t.outQueue = 0; }, SerialEvent::TxEmpty},
+    };
+    std::future<std::pair<TWaitResult, std::uint32_t>> result = WaitAsync(); // starts the reading
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The fake's time moves only with a change: change when the reader
+        // sits in its pause, then wait until it sits in the next one.
+        std::size_t polls = 0;
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && (polls = s.timedPolls.size()) > 0; }));
+        sys.Change(com1, row.change);
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && s.timedPolls.size() > polls; }));
+        if (row.events == 0)
+            continue;
+        EXPECT_EQ(result.get(), std::make_pair(TWaitResult::Events, row.events));
+        result = WaitAsync();
+    }
+    waiter->SignalStop();
+    EXPECT_EQ(result.get().first, TWaitResult::Stopped);
+    EXPECT_EQ(sys.modemWaitCalls, 0); // nothing waits on an empty set of lines
+    for (int t : sys.timedPolls)
+        EXPECT_EQ(t, 10);
+}
+
+TEST_F(PosixSerialWait, BreaksAndErrorsAreNotAskedForUnlessInTheMask)
+{
+    Start(SerialEvent::Dsr);
+    auto result = WaitAsync();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return s.modemWaiters == 1; }));
+    sys.Change(com1, [](TFakeTty& t) { ++t.counts.brk; });
+    sys.SetLines(com1, TIOCM_DSR);
+    EXPECT_EQ(result.get(), std::make_pair(TWaitResult::Events, SerialEvent::Dsr));
+    EXPECT_TRUE(sys.timedPolls.empty()); // no status reading either
 }
 
 } // namespace

@@ -23,8 +23,11 @@ ISoundPlayer& Sounds()
 {
     if (g_player)
         return *g_player;
-    static ThreadedSoundPlayer system(ReadCarriedClip, MakeSystemSoundOutput);
-    return system;
+    // Never destroyed: the program's last words (the STOP of a run cut short
+    // when the display goes away) are spoken from exit handlers, after the
+    // destructors of statics made later than they were registered.
+    static ThreadedSoundPlayer* const system = new ThreadedSoundPlayer(ReadCarriedClip, MakeSystemSoundOutput);
+    return *system;
 }
 
 void SetSounds(ISoundPlayer* player) { g_player = player; }

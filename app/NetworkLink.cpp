@@ -131,6 +131,8 @@ void TNetworkLink::ShowStatus(const TMqttStatus& s)
 
 void TNetworkLink::Apply(const TNetworkSettings& s, const std::string* newPassword)
 {
+    if (s == settings_ && newPassword == nullptr)
+        return; // nothing new: the connection stays as it is
     settings_ = s;
     if (settings_.User.empty())
         storedPassword_.clear();

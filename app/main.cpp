@@ -13,15 +13,17 @@
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
 #include "platform/ExecutablePath.h"
+#include "platform/FontWarmUp.h"
 #include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 
 #include "Version.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #ifdef PIECECOUNT_RECORD
 #include "app/TRecordLink.h"
 #include "record/ExportCommand.h"
@@ -67,6 +69,10 @@ int main(int argc, char** argv)
         return commandLine.ExitCode;
     }
 
+    // The font configuration is read while the application connects to the
+    // display.
+    FontWarmUp fonts;
+
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -95,9 +101,10 @@ int main(int argc, char** argv)
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
 
-    // The main window first, then the about box and the configuration dialog,
-    // both hidden until shown. The window shows itself at once; the dialogs
-    // and the icon are made right after its first frame.
+    // The main window shows itself at once; its icon follows right after the
+    // first frame, and the about box and the configuration dialog are made
+    // the first time they are opened.
+    fonts.Finish();
     TFormMain FormMain(exe);
 #ifdef PIECECOUNT_WITH_MQTT
     // Publishing to an MQTT broker, off until a broker is set.
@@ -110,18 +117,27 @@ int main(int argc, char** argv)
     // can start before); it goes before the window and writes what is pending.
     std::unique_ptr<TRecordLink> record;
 #endif
+    FormMain.MakeAbout = [&] {
+        fm_About = std::make_unique<Tfm_About>(&FormMain);
+        return fm_About.get();
+    };
+    FormMain.MakeFormConfig = [&] {
+        FormConfig = std::make_unique<TFormConfig>(&FormMain);
+        return FormConfig.get();
+    };
     AfterFirstFrame(&FormMain, [&] {
 #ifdef PIECECOUNT_RECORD
         record = std::make_unique<TRecordLink>(FormMain,
                                                QFileInfo(TApplication::applicationFilePath()).completeBaseName());
 #endif
+        // The sizes task bars and window switchers show. Larger ones would
+        // cost some hundred kilobytes at every start (the window system gets
+        // every size's pixels); desktops take those from the installed icon.
         QIcon icon;
-        for (int size : {16, 32, 48, 64, 128, 256})
-            icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));
+        for (int size : {16, 32, 48, 64})
+            icon.addPixmap(
+                QPixmap::fromImage(ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
         app.setWindowIcon(icon);
-        fm_About = std::make_unique<Tfm_About>(&FormMain);
-        FormConfig = std::make_unique<TFormConfig>(&FormMain);
-        FormMain.SetDialogs(FormConfig.get(), fm_About.get());
     });
 
     onlyCopy.RaiseOnRequest(FormMain);

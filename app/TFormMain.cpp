@@ -23,6 +23,7 @@
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
@@ -37,6 +38,18 @@
 #include <filesystem>
 
 namespace {
+
+// A path as the user reads it. On POSIX a path is bytes: those that are not
+// UTF-8 show as replacement characters (converting the path to UTF-16 would
+// throw instead).
+QString PathText(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
 
 QFont PixelFont(const QString& family, int pixels, bool bold)
 {
@@ -788,7 +801,7 @@ void TFormMain::ProtocolLineLost()
     protocolLossShown_ = true;
     const QString text = QStringLiteral("The protocol file cannot be written:\n%1\n\n"
                                         "Counting goes on, but protocol lines are lost.")
-                             .arg(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+                             .arg(PathText(Protocol->ProtocolFileName()));
     if (ProtocolLostDisplay) {
         ProtocolLostDisplay(text);
         return;
@@ -984,7 +997,7 @@ void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
     FormConfig = config;
     fm_About = about;
     if (fm_About)
-        fm_About->SetProtocolPath(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+        fm_About->SetProtocolPath(PathText(Protocol->ProtocolFileName()));
     if (fm_About)
         fm_About->OnFormClose = [this] {
             MakeOpaque();

@@ -36,19 +36,20 @@
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
+#include <type_traits>
 
 namespace {
 
-// A path as the user reads it. On POSIX a path is bytes: those that are not
+// A path as the user reads it. Where a path is bytes, those that are not
 // UTF-8 show as replacement characters (converting the path to UTF-16 would
-// throw instead).
-QString PathText(const std::filesystem::path& path)
+// throw instead); a path of wide characters is taken as it is.
+template <class TPath>
+QString PathText(const TPath& path)
 {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
+    if constexpr (std::is_same_v<typename TPath::value_type, wchar_t>)
+        return QString::fromStdWString(path.native());
+    else
+        return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
 QFont PixelFont(const QString& family, int pixels, bool bold)

@@ -23,6 +23,7 @@
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
@@ -35,8 +36,21 @@
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
+#include <type_traits>
 
 namespace {
+
+// A path as the user reads it. Where a path is bytes, those that are not
+// UTF-8 show as replacement characters (converting the path to UTF-16 would
+// throw instead); a path of wide characters is taken as it is.
+template <class TPath>
+QString PathText(const TPath& path)
+{
+    if constexpr (std::is_same_v<typename TPath::value_type, wchar_t>)
+        return QString::fromStdWString(path.native());
+    else
+        return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
 
 QFont PixelFont(const QString& family, int pixels, bool bold)
 {
@@ -798,7 +812,7 @@ void TFormMain::ProtocolLineLost()
     protocolLossShown_ = true;
     const QString text = QStringLiteral("The protocol file cannot be written:\n%1\n\n"
                                         "Counting goes on, but protocol lines are lost.")
-                             .arg(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+                             .arg(PathText(Protocol->ProtocolFileName()));
     if (ProtocolLostDisplay) {
         ProtocolLostDisplay(text);
         return;
@@ -1040,7 +1054,7 @@ void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
     FormConfig = config;
     fm_About = about;
     if (fm_About)
-        fm_About->SetProtocolPath(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+        fm_About->SetProtocolPath(PathText(Protocol->ProtocolFileName()));
     if (fm_About)
         fm_About->OnFormClose = [this] {
             MakeOpaque();

@@ -14,15 +14,16 @@
 #include "app/WindowPlacement.h"
 #include "platform/RegionalFormats.h"
 #include "platform/Shell.h"
-#include "platform/SoundPlayer.h"
+#include "platform/Sounds.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
 #include "platform/UserDataFolder.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 #include "widgets/TAnimated.h"
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
@@ -35,8 +36,21 @@
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
+#include <type_traits>
 
 namespace {
+
+// A path as the user reads it. Where a path is bytes, those that are not
+// UTF-8 show as replacement characters (converting the path to UTF-16 would
+// throw instead); a path of wide characters is taken as it is.
+template <class TPath>
+QString PathText(const TPath& path)
+{
+    if constexpr (std::is_same_v<typename TPath::value_type, wchar_t>)
+        return QString::fromStdWString(path.native());
+    else
+        return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
 
 QFont PixelFont(const QString& family, int pixels, bool bold)
 {
@@ -48,7 +62,7 @@ QFont PixelFont(const QString& family, int pixels, bool bold)
 
 } // namespace
 
-TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeStore, QWidget* parent)
+TFormMain::TFormMain(const std::filesystem::path& exe, const TSettingsStoreFactory& makeStore, QWidget* parent)
     : QWidget(parent)
     , SettingsStoreFactory(makeStore)
 {
@@ -66,8 +80,6 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     CreateMenus();
 
     // The start-up sequence.
-    // UTF-16 converts to the native path encoding on every system.
-    const std::filesystem::path exe(exePath.toStdU16String());
     // 1. The protocol file: beside the executable, or in the user's data
     // folder when the executable's folder cannot be written.
     Protocol = std::make_unique<TProtocolWriter>(TProtocolLocation::Choose(exe, UserDataFolder()));
@@ -207,6 +219,8 @@ void TFormMain::ReadSettings()
         item->setChecked(item->Tag() == Debounce);
     if (s.Port)
         Hardware1->SetTag(*s.Port);
+    StopAfterSetting = s.StopAfter;
+    ShiftsSetting = s.Shifts;
     if (s.Alg) {
         ComPort->SetTag(*s.Alg);
         FEdgeItems[static_cast<std::size_t>(*s.Alg)]->setChecked(true);
@@ -240,6 +254,8 @@ void TFormMain::WriteSettings()
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
     s.Debounce = Debounce;
+    s.StopAfter = StopAfterSetting;
+    s.Shifts = ShiftsSetting;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }
@@ -278,7 +294,7 @@ void TFormMain::CreateComponents()
     AnalogMeter1->SetShowFrame(false);
     AnalogMeter1->SetShowBackground(false);
     AnalogMeter1->SetColor(clBtnFace);
-    AnalogMeter1->SetBackGround(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("gauge_background.png"))));
+    AnalogMeter1->SetBackGround(ResourceImage(QStringLiteral("pictures"), QStringLiteral("gauge_background.png")));
     // Set attribute by attribute, as a stored form does: the layout keeps the
     // text height of a new gauge.
     AnalogMeter1->Font() = PixelFont(QStringLiteral("Arial"), 16, true);
@@ -310,7 +326,7 @@ void TFormMain::CreateComponents()
     Animated1->setGeometry(4, 3, 150, 56);
     Animated1->SetInterval(50);
     Animated1->SetFrameCount(13);
-    Animated1->SetBitMap(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("strip.bmp"))));
+    Animated1->SetBitMap(ResourceImage(QStringLiteral("pictures"), QStringLiteral("strip.bmp")));
     Animated1->SetFrame(3);
     Animated1->SetTransparentColor(clWhite);
 
@@ -340,7 +356,7 @@ void TFormMain::CreateComponents()
     mMenu->setGeometry(192, 37, 27, 26);
     mMenu->setToolTip(QStringLiteral("Main Menu"));
     mMenu->setFocusPolicy(Qt::ClickFocus);
-    mMenu->setIcon(QIcon(ResourcePath(QStringLiteral("pictures"), QStringLiteral("menu.png"))));
+    mMenu->setIcon(QIcon(QPixmap::fromImage(ResourceImage(QStringLiteral("pictures"), QStringLiteral("menu.png")))));
     connect(mMenu, &QPushButton::clicked, this, Guard(&TFormMain::MMenuClick));
 
     sbSound = new QPushButton(Panel1);
@@ -354,10 +370,10 @@ void TFormMain::CreateComponents()
     Panel2->SetColor(ToQColor(clBlack));
     Panel2->SetBevelOuter(TPanel::bvNone);
 
-    ImageList1[0] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_off.png")));
-    ImageList1[1] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_on.png")));
+    ImageList1[0] = ResourceImage(QStringLiteral("pictures"), QStringLiteral("sound_off.png"));
+    ImageList1[1] = ResourceImage(QStringLiteral("pictures"), QStringLiteral("sound_on.png"));
 
-    TransparentWnd1 = new TTransparentWnd(this);
+    TransparentWnd1 = std::make_unique<TTransparentWnd>(this);
     TransparentWnd1->SetPercent(50);
     TransparentWnd1->SetAutoOpaque(true);
 
@@ -427,6 +443,9 @@ void TFormMain::CreateMenus()
                                &TFormMain::Configuration1Click);
     Protocol1 = popupItem(PopupMenu1, QStringLiteral("Protocol .."), QStringLiteral("Ctrl+P"),
                           &TFormMain::Protocol1Click);
+    History1 = popupItem(PopupMenu1, QStringLiteral("History .."), QStringLiteral("Ctrl+H"),
+                         &TFormMain::History1Click);
+    History1->setVisible(false);
 
     HardwareMenu = new QMenu(PopupMenu1);
     Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
@@ -498,6 +517,9 @@ void TFormMain::CreateMenus()
                           &TFormMain::Test1Click);
     Help2 = AddHiddenItem(QStringLiteral("Help"), {QKeySequence(Qt::Key_F1)}, &TFormMain::VelmoraHelp1Click);
     About2 = AddHiddenItem(QStringLiteral("About"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, &TFormMain::About1Click);
+    mHistory = AddHiddenItem(QStringLiteral("History"), {QKeySequence(Qt::CTRL | Qt::Key_H)},
+                             &TFormMain::History1Click);
+    mHistory->setEnabled(false);
 }
 
 // --- state kept in Tags -----------------------------------------------------
@@ -790,7 +812,7 @@ void TFormMain::ProtocolLineLost()
     protocolLossShown_ = true;
     const QString text = QStringLiteral("The protocol file cannot be written:\n%1\n\n"
                                         "Counting goes on, but protocol lines are lost.")
-                             .arg(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+                             .arg(PathText(Protocol->ProtocolFileName()));
     if (ProtocolLostDisplay) {
         ProtocolLostDisplay(text);
         return;
@@ -855,6 +877,48 @@ void TFormMain::PopupMenu1Popup()
 void TFormMain::Protocol1Click()
 {
     Shell().OpenInTextEditor(ProtocolFileName);
+}
+
+// --- shift record -----------------------------------------------------------
+
+void TFormMain::SetHistoryHandler(std::function<void()> open)
+{
+    openHistory_ = std::move(open);
+    History1->setVisible(static_cast<bool>(openHistory_));
+    mHistory->setEnabled(static_cast<bool>(openHistory_));
+}
+
+void TFormMain::History1Click()
+{
+    if (openHistory_)
+        openHistory_();
+}
+
+void TFormMain::StoppageBegan()
+{
+    if (RunState() == 0 || inStoppage_)
+        return;
+    inStoppage_ = true;
+    Label_Counter->SetColor(QColor(255, 176, 0));
+    Label_Counter->SetFontColor(ToQColor(clBlack));
+    const bool hadZones = AnalogMeter1->ShowZones();
+    const float before = AnalogMeter1->Value();
+    AnalogMeter1->SetValue(AnalogMeter1->Min());
+    if (AnalogMeter1->Value() != before && hadZones)
+        NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
+    if (ReportZones & 2)
+        WriteProtocol("HALT");
+}
+
+void TFormMain::StoppageEnded(bool byPiece)
+{
+    if (!inStoppage_)
+        return;
+    inStoppage_ = false;
+    Label_Counter->SetColor(ToQColor(clBlack));
+    Label_Counter->SetFontColor(ToQColor(clLime));
+    if (byPiece && (ReportZones & 2))
+        WriteProtocol("GO");
 }
 
 // --- hardware ---------------------------------------------------------------
@@ -954,6 +1018,8 @@ void TFormMain::ComPortDSR()
 
 void TFormMain::Configuration1Click()
 {
+    if (!FormConfig && MakeFormConfig)
+        SetDialogs(MakeFormConfig(), fm_About);
     if (!FormConfig)
         return;
     FormConfig->Fill(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
@@ -965,6 +1031,8 @@ void TFormMain::Configuration1Click()
 
 void TFormMain::About1Click()
 {
+    if (!fm_About && MakeAbout)
+        SetDialogs(FormConfig, MakeAbout());
     if (!fm_About)
         return;
     fm_About->exec();
@@ -986,7 +1054,7 @@ void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
     FormConfig = config;
     fm_About = about;
     if (fm_About)
-        fm_About->SetProtocolPath(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+        fm_About->SetProtocolPath(PathText(Protocol->ProtocolFileName()));
     if (fm_About)
         fm_About->OnFormClose = [this] {
             MakeOpaque();

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,11 +39,12 @@ class Tfm_About;
 class TFormMain : public QWidget {
     Q_OBJECT
 public:
-    // exePath fixes the protocol file and the settings key.
     // exePath fixes the protocol file and the settings key; the settings come
-    // from the store that makeStore makes.
-    explicit TFormMain(const QString& exePath, const TSettingsStoreFactory& makeStore = CreateSettingsStore,
-                       QWidget* parent = nullptr);
+    // from the store that makeStore makes. The path is taken as the system
+    // names it (on POSIX its bytes, whatever their encoding) and both the
+    // protocol file and the key keep those bytes.
+    explicit TFormMain(const std::filesystem::path& exePath,
+                       const TSettingsStoreFactory& makeStore = CreateSettingsStore, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // --- components, in their places ---------------------------------------
@@ -56,7 +58,7 @@ public:
     QPushButton* sbSound = nullptr;
     TPanel* Panel2 = nullptr;
     TReportTimer* Timer = nullptr; // the periodic report
-    TTransparentWnd* TransparentWnd1 = nullptr;
+    std::unique_ptr<TTransparentWnd> TransparentWnd1;
     std::unique_ptr<TComPort> ComPort; // its Tag holds the edge mode
     std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
 
@@ -64,6 +66,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     TMenuItem* Configuration1 = nullptr;
     TMenuItem* Protocol1 = nullptr;
+    TMenuItem* History1 = nullptr; // hidden until a history window is offered
     TMenuItem* Hardware1 = nullptr;
     QMenu* HardwareMenu = nullptr;
     TMenuItem* mNoHard = nullptr;
@@ -91,11 +94,16 @@ public:
     TMenuItem* Test1 = nullptr;
     TMenuItem* Help2 = nullptr;
     TMenuItem* About2 = nullptr;
+    TMenuItem* mHistory = nullptr; // Ctrl+H, enabled with History1
 
     // The other forms of the program (created by the program body).
     TFormConfig* FormConfig = nullptr;
     Tfm_About* fm_About = nullptr;
     void SetDialogs(TFormConfig* config, Tfm_About* about);
+    // Make a dialog the first time it is opened, when none was set; the
+    // maker keeps it (the program body sets these).
+    std::function<TFormConfig*()> MakeFormConfig;
+    std::function<Tfm_About*()> MakeAbout;
 
     // --- state ---------------------------------------------------------------
     std::string ProtocolFileName;
@@ -118,6 +126,14 @@ public:
     std::optional<std::uint32_t> FLastReleaseEdge; // the tick of the last DSR edge the other way
     // Shows the count and the gauge at most once per frame.
     TFramePacer* FramePacer = nullptr;
+
+    // Settings of the shift record, kept as read so that a program that
+    // never had them writes none: seconds without a piece that make a
+    // stoppage (0 off) and the shifts' starts.
+    std::optional<std::int32_t> StopAfterSetting;
+    std::optional<std::string> ShiftsSetting;
+    std::int32_t StopAfter() const { return StopAfterSetting.value_or(0); }
+    std::string Shifts() const { return ShiftsSetting.value_or("06:00,14:00,22:00"); }
 
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
@@ -145,6 +161,19 @@ public:
     void AnalogMeter1FallBelowLow();
     void PopupMenu1Popup();
     void Protocol1Click();
+
+    // The popup's "History .." and Ctrl+H call `open`; without one they are
+    // not there.
+    void SetHistoryHandler(std::function<void()> open);
+    void History1Click();
+
+    // The line stands still during a run: the needle falls to the scale's
+    // minimum and the count panel turns amber; with bit 1 of ReportZones a
+    // "HALT" line is written. The end restores the count panel (the next
+    // piece moves the needle) and, when a piece ended it, writes "GO".
+    void StoppageBegan();
+    void StoppageEnded(bool byPiece);
+    bool InStoppage() const { return inStoppage_; }
 
     void MMenuClick();
     void smMinimizeClick();
@@ -230,4 +259,6 @@ private:
 
     bool appActive_ = true;
     bool protocolLossShown_ = false;
+    bool inStoppage_ = false;
+    std::function<void()> openHistory_;
 };

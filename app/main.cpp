@@ -12,13 +12,25 @@
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
+#include "platform/ExecutablePath.h"
+#include "platform/FontWarmUp.h"
 #include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 
 #include "Version.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+#ifdef PIECECOUNT_RECORD
+#include "app/TRecordLink.h"
+#include "record/ExportCommand.h"
+#include "record/TRecordStore.h"
+
+#include <QtCore/QCoreApplication>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -27,19 +39,39 @@
 #include <string>
 #include <vector>
 
+#ifdef PIECECOUNT_RECORD
+constexpr bool WithExport = true;
+#else
+constexpr bool WithExport = false;
+#endif
+
 int main(int argc, char** argv)
 {
     // --help and --version answer without a display.
     const std::string program =
         argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
     const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
-                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion);
+                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion,
+                                                      WithExport);
+#ifdef PIECECOUNT_RECORD
+    // The export runs without a window.
+    if (commandLine.Action == TCommandLine::TAction::ExportCsv) {
+        UseParentConsole();
+        QCoreApplication core(argc, argv);
+        const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        return RunCsvExport(QCoreApplication::arguments(), TRecordStore::DefaultPath(base));
+    }
+#endif
     if (commandLine.Action != TCommandLine::TAction::Run) {
         UseParentConsole();
         std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
         std::fputs(commandLine.Output.c_str(), out);
         return commandLine.ExitCode;
     }
+
+    // The font configuration is read while the application connects to the
+    // display.
+    FontWarmUp fonts;
 
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
@@ -53,9 +85,14 @@ int main(int argc, char** argv)
     TApplication::setDesktopFileName(QString::fromLatin1(PieceCountAppId));
     // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
     EndRequests::Install();
+    // The executable's path as the system names it: Qt's own, a QString,
+    // cannot hold a folder name that is not valid UTF-8.
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty())
+        exe = QFile::encodeName(TApplication::applicationFilePath()).toStdString();
     // One counter per program name and user: a second start brings the
     // running window to the front and ends.
-    TOnlyCopy onlyCopy(TApplication::applicationFilePath());
+    TOnlyCopy onlyCopy(QFile::decodeName(QByteArray::fromStdString(exe.string())));
     if (onlyCopy.Second()) {
         std::fprintf(stderr, "PieceCount is running already; its window was brought to the front.\n");
         return 0;
@@ -64,24 +101,43 @@ int main(int argc, char** argv)
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
 
-    // The main window first, then the about box and the configuration dialog,
-    // both hidden until shown. The window shows itself at once; the dialogs
-    // and the icon are made right after its first frame.
-    TFormMain FormMain(TApplication::applicationFilePath());
+    // The main window shows itself at once; its icon follows right after the
+    // first frame, and the about box and the configuration dialog are made
+    // the first time they are opened.
+    fonts.Finish();
+    TFormMain FormMain(exe);
 #ifdef PIECECOUNT_WITH_MQTT
     // Publishing to an MQTT broker, off until a broker is set.
     TNetworkLink network(FormMain);
 #endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
-    AfterFirstFrame(&FormMain, [&] {
-        QIcon icon;
-        for (int size : {16, 32, 48, 64, 128, 256})
-            icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));
-        app.setWindowIcon(icon);
+#ifdef PIECECOUNT_RECORD
+    // The shift record observes the counting from the first frame on (no run
+    // can start before); it goes before the window and writes what is pending.
+    std::unique_ptr<TRecordLink> record;
+#endif
+    FormMain.MakeAbout = [&] {
         fm_About = std::make_unique<Tfm_About>(&FormMain);
+        return fm_About.get();
+    };
+    FormMain.MakeFormConfig = [&] {
         FormConfig = std::make_unique<TFormConfig>(&FormMain);
-        FormMain.SetDialogs(FormConfig.get(), fm_About.get());
+        return FormConfig.get();
+    };
+    AfterFirstFrame(&FormMain, [&] {
+#ifdef PIECECOUNT_RECORD
+        record = std::make_unique<TRecordLink>(FormMain,
+                                               QFileInfo(TApplication::applicationFilePath()).completeBaseName());
+#endif
+        // The sizes task bars and window switchers show. Larger ones would
+        // cost some hundred kilobytes at every start (the window system gets
+        // every size's pixels); desktops take those from the installed icon.
+        QIcon icon;
+        for (int size : {16, 32, 48, 64})
+            icon.addPixmap(
+                QPixmap::fromImage(ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
+        app.setWindowIcon(icon);
     });
 
     onlyCopy.RaiseOnRequest(FormMain);

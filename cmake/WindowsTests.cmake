@@ -63,8 +63,7 @@ if(PIECECOUNT_WINDOWS_PROGRAM)
   set(_pc_source "${PROJECT_SOURCE_DIR}")
   set(_pc_args
     "-DPIECECOUNT_WINDOWS_QT=${PIECECOUNT_WINDOWS_QT}"
-    "-DPIECECOUNT_BUILD_TESTS=ON"
-    "-DPIECECOUNT_SOUND=OFF")
+    "-DPIECECOUNT_BUILD_TESTS=ON")
 else()
   set(_pc_source "${PROJECT_SOURCE_DIR}/windows")
   set(_pc_args "")

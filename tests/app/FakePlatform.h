@@ -4,9 +4,10 @@
 #include "platform/FakeRegionalFormats.h"
 #include "platform/FakeSerialDevice.h"
 #include "platform/FakeShell.h"
-#include "platform/FakeSoundPlayer.h"
+#include "tests/platform/FakeSoundPlayer.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/SerialDevice.h"
+#include "platform/Sounds.h"
 #include "tests/platform/TempFolder.h"
 
 #include <memory>
@@ -39,7 +40,7 @@ public:
     // A main window of a program "count" in dir, with its settings in settings.
     std::unique_ptr<TFormMain> MakeForm()
     {
-        return std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
+        return std::make_unique<TFormMain>(dir.Path() / "count",
                                            [this] { return std::make_unique<TMemorySettingsStore>(settings); });
     }
 

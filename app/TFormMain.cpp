@@ -4,6 +4,7 @@
 #include "app/TFramePacer.h"
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
+#include "app/TProtocolLocation.h"
 #include "comms/ComPortProbe.h"
 #include "comms/TComPort.h"
 #include "dialogs/TFormConfig.h"
@@ -15,6 +16,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
+#include "platform/UserDataFolder.h"
 #include "resources/Resources.h"
 #include "widgets/TAnimated.h"
 #include "widgets/TBitBtnWithColor.h"
@@ -27,6 +29,7 @@
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
@@ -63,8 +66,9 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     // The start-up sequence.
     // UTF-16 converts to the native path encoding on every system.
     const std::filesystem::path exe(exePath.toStdU16String());
-    // 1. The protocol file beside the executable.
-    Protocol = std::make_unique<TProtocolWriter>(TProtocolWriter::ProtocolFileNameFor(exe));
+    // 1. The protocol file: beside the executable, or in the user's data
+    // folder when the executable's folder cannot be written.
+    Protocol = std::make_unique<TProtocolWriter>(TProtocolLocation::Choose(exe, UserDataFolder()));
     ProtocolFileName = Protocol->ProtocolFileName().string();
     Protocol->OnPanelDateChange = [this](const std::string& text) {
         PanelDate->SetCaption(QString::fromLocal8Bit(text));
@@ -749,8 +753,29 @@ void TFormMain::mResetClick()
 
 void TFormMain::WriteProtocol(const std::string& word)
 {
-    Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word);
+    if (!Protocol->WriteProtocol(Label_Counter->Caption().toStdString(), word))
+        ProtocolLineLost();
     NotifyObservers([&](ICountObserver& o) { o.OnEvent(word, Count()); });
+}
+
+void TFormMain::ProtocolLineLost()
+{
+    // Counting goes on; the user hears of it once, at the first lost line.
+    if (protocolLossShown_)
+        return;
+    protocolLossShown_ = true;
+    const QString text = QStringLiteral("The protocol file cannot be written:\n%1\n\n"
+                                        "Counting goes on, but protocol lines are lost.")
+                             .arg(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+    if (ProtocolLostDisplay) {
+        ProtocolLostDisplay(text);
+        return;
+    }
+    // Window-modal and without an event loop of its own: the pulses and
+    // timers go on while it is up.
+    auto* box = new QMessageBox(QMessageBox::Warning, TApplication::Title(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TFormMain::PlaySignal(const std::string& name)
@@ -917,6 +942,8 @@ void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
 {
     FormConfig = config;
     fm_About = about;
+    if (fm_About)
+        fm_About->SetProtocolPath(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
     if (fm_About)
         fm_About->OnFormClose = [this] {
             MakeOpaque();

@@ -131,6 +131,10 @@ public:
     void mResetClick();
 
     void WriteProtocol(const std::string& word);
+    // Tells the user, once, that protocol lines are being lost. The text goes
+    // to ProtocolLostDisplay when set (tests), else to a message box.
+    void ProtocolLineLost();
+    std::function<void(const QString& text)> ProtocolLostDisplay;
     void PlaySignal(const std::string& name);
     void sbSoundClick();
     void TimerTimer();
@@ -219,4 +223,5 @@ private:
     std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;
+    bool protocolLossShown_ = false;
 };

@@ -1,4 +1,5 @@
 #include "app/AfterFirstFrame.h"
+#include "app/CommandLine.h"
 #include "app/OnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
@@ -11,13 +12,30 @@
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
+#include "Version.h"
+
 #include <QtGui/QIcon>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer without a display.
+    const std::string program =
+        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
+    const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion);
+    if (commandLine.Action != TCommandLine::TAction::Run) {
+        std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
+        std::fputs(commandLine.Output.c_str(), out);
+        return commandLine.ExitCode;
+    }
+
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -25,6 +43,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
+    TApplication::setApplicationVersion(QString::fromLatin1(PieceCountVersion));
+    // Ties the window to the desktop entry (its icon and name in the task bar).
+    TApplication::setDesktopFileName(QString::fromLatin1(PieceCountAppId));
     // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
     EndRequests::Install();
     // One counter per program name and user: a second start brings the

@@ -5,6 +5,9 @@
 #include "platform/SystemColors.h"
 #include "resources/Resources.h"
 
+#include "Version.h"
+
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -46,6 +49,25 @@ TClickLabel* MakeLink(QWidget* parent, const QString& text, const QRect& place, 
     return label;
 }
 
+// A path broken into lines no wider than width, after a folder separator
+// where possible.
+QString BrokenPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QChar c : path) {
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > width) {
+            const qsizetype cut = std::max(line.lastIndexOf(u'/'), line.lastIndexOf(u'\\')) + 1;
+            const qsizetype keep = cut > 0 ? cut : line.size();
+            lines << line.left(keep);
+            line.remove(0, keep);
+        }
+        line += c;
+    }
+    lines << line;
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 Tfm_About::Tfm_About(QWidget* parent)
@@ -67,7 +89,7 @@ Tfm_About::Tfm_About(QWidget* parent)
     Label4->setFont(nameFont);
     Label4->setAlignment(Qt::AlignCenter);
     Label4->setGeometry(Widened(QRect(88, 2, 65, 20), Label4->sizeHint()));
-    Label5 = PlaceLabel(this, QStringLiteral("Version 1.0"), 96, 24);
+    Label5 = PlaceLabel(this, QStringLiteral("Version ") + QString::fromLatin1(PieceCountVersion), 96, 24);
 
     Panel1 = MakePanel(this, QFrame::Sunken, 4, QRect(8, 40, 182, 114));
     Image1 = new QLabel(Panel1);
@@ -98,6 +120,25 @@ Tfm_About::Tfm_About(QWidget* parent)
     connect(this, &QDialog::finished, this, [this](int) { FormClose(); });
 
     FormCreate();
+}
+
+void Tfm_About::SetProtocolPath(const QString& path)
+{
+    if (!LabelProtocol) {
+        LabelProtocol = new QLabel(this);
+        LabelProtocol->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        LabelProtocol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    constexpr int left = 8;
+    const int width = this->width() - 2 * left;
+    LabelProtocol->setText(QStringLiteral("Protocol file:\n")
+                           + BrokenPath(path, QFontMetrics(LabelProtocol->font()), width));
+    LabelProtocol->setToolTip(path);
+    const int height = LabelProtocol->sizeHint().height();
+    // Below the classic face of the box, which keeps its place.
+    constexpr int classicHeight = 252;
+    LabelProtocol->setGeometry(left, classicHeight + 2, width, height);
+    setFixedSize(this->width(), classicHeight + 2 + height + 6);
 }
 
 void Tfm_About::FormCreate()

@@ -31,6 +31,10 @@ public:
     void Label3Click();
     void FormClose();
 
+    // Shows where the protocol file is, in a line under the box's classic
+    // face; the box grows to make room.
+    void SetProtocolPath(const QString& path);
+
     QFrame* Panel3;
     QLabel* Icon;
     QLabel* Label4;
@@ -42,6 +46,7 @@ public:
     QFrame* Panel2;
     TClickLabel* Label3;
     QPushButton* bn_OK;
+    QLabel* LabelProtocol = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -16,7 +16,7 @@ public:
     virtual int Open(const char* path, int flags) = 0;
     virtual int Close(int fd) = 0;
     // TCGETS2, TCSETS2, TIOCMGET, TIOCMBIS, TIOCMBIC, TIOCGICOUNT, TIOCINQ,
-    // TIOCEXCL, TIOCGSERIAL.
+    // TIOCOUTQ, TIOCEXCL, TIOCGSERIAL.
     virtual int Ioctl(int fd, unsigned long request, void* arg) = 0;
     // TIOCMIWAIT: blocks until one of the modem lines changes.
     virtual int ModemWait(int fd, int lines) = 0;
@@ -45,7 +45,10 @@ IPosixSerialSys& RealPosixSerialSys();
 // thread; drivers without it (cp210x and some other USB adapters) are read
 // with TIOCMGET every millisecond instead. Where the driver keeps transition
 // counters (TIOCGICOUNT) they are read at every wake, so that no change is
-// missed however short.
+// missed however short. Breaks and line errors (the counters brk, frame,
+// overrun, parity, buf_overrun) and the output queue running empty (TIOCOUTQ
+// reaching 0) are read every 10 ms while asked for. The event character
+// (evRxFlag) has no equivalent: it cannot be seen without reading the data.
 class TPosixSerialPorts final : public ISerialPorts {
 public:
     // sysfsTty: the kernel's folder of terminals, which tells whether a

@@ -23,8 +23,11 @@ namespace {
 
 constexpr int kPollFallbackMs = 1;
 constexpr int kENOIOCTLCMD = 515; // leaks out of a few drivers
-constexpr std::uint32_t kModemEvents =
-    SerialEvent::Cts | SerialEvent::Dsr | SerialEvent::Rlsd | SerialEvent::Ring | SerialEvent::Break | SerialEvent::Err;
+constexpr std::uint32_t kModemEvents = SerialEvent::Cts | SerialEvent::Dsr | SerialEvent::Rlsd | SerialEvent::Ring;
+// Events read from the driver's counters and the output queue, every
+// kStatusPollMs while they are asked for: no wait of the kernel reports them.
+constexpr std::uint32_t kStatusEvents = SerialEvent::Break | SerialEvent::Err | SerialEvent::TxEmpty;
+constexpr int kStatusPollMs = 10;
 
 struct TBaudCode {
     std::uint32_t rate;
@@ -119,8 +122,13 @@ public:
         if (stopFd_ < 0 || wakeFd_ < 0)
             return TWaitResult::Broken;
         const std::uint32_t mask = mask_.load();
-        if (!helper_.joinable() && (mask & kModemEvents) && !stop_.load())
-            StartHelper(mask);
+        if (!started_ && !stop_.load()) {
+            started_ = true;
+            if (mask & kModemEvents)
+                StartHelper(mask);
+            if (mask & kStatusEvents)
+                statusWatch_ = std::thread([this, mask] { RunStatusWatch(mask); });
+        }
         for (;;) {
             bool rxChar = false;
             bool rxArmed = false;
@@ -166,11 +174,13 @@ public:
 
     void Retire() override
     {
-        if (!helper_.joinable())
-            return;
         stop_.store(true);
         if (stopFd_ >= 0)
             sys_.RaiseEventFd(stopFd_);
+        if (statusWatch_.joinable())
+            statusWatch_.join(); // its pauses end on the stop signal
+        if (!helper_.joinable())
+            return;
         std::unique_lock lock(helperMu_);
         // TIOCMIWAIT ends only on a signal. A signal sent just before the
         // helper enters the call is lost, so it is sent again until the
@@ -250,20 +260,15 @@ private:
             found.push_back({l.event, status, tick, n});
         }
         level_ = status & watched;
-        if (now.haveCounts && last_.haveCounts) {
-            const auto& x = last_.counts;
-            const auto& y = now.counts;
-            std::uint32_t ev = 0;
-            if (x.brk != y.brk)
-                ev |= SerialEvent::Break;
-            if (x.frame != y.frame || x.overrun != y.overrun || x.parity != y.parity ||
-                x.buf_overrun != y.buf_overrun)
-                ev |= SerialEvent::Err;
-            if (ev)
-                found.push_back({ev, status, tick, 1});
-        }
         lastStatus_.store(status);
         last_ = now;
+        Publish(found);
+    }
+
+    // Hands changes to the reader; a flood that the reader does not take in
+    // time is merged into runs of the same lines.
+    void Publish(const std::vector<TPortEvent>& found)
+    {
         if (found.empty())
             return;
         {
@@ -302,6 +307,48 @@ private:
                 trusted_ &= ~l.status;
         }
         return true;
+    }
+
+    // Breaks and line errors move the driver's counters (brk; frame, overrun,
+    // parity, buf_overrun), and the output queue runs empty, without waking
+    // any wait: both are read every kStatusPollMs while asked for.
+    void RunStatusWatch(std::uint32_t mask)
+    {
+        serial_icounter_struct last{};
+        const bool counts = (mask & (SerialEvent::Break | SerialEvent::Err)) &&
+                            sys_.Ioctl(fd_, TIOCGICOUNT, &last) == 0;
+        int lastOut = 0;
+        const bool outQueue = (mask & SerialEvent::TxEmpty) && sys_.Ioctl(fd_, TIOCOUTQ, &lastOut) == 0;
+        if (!counts && !outQueue)
+            return; // the driver tells neither
+        while (!stop_.load()) {
+            pollfd stop = {stopFd_, POLLIN, 0};
+            sys_.Poll(&stop, 1, kStatusPollMs);
+            if (stop_.load())
+                break;
+            std::uint32_t ev = 0;
+            serial_icounter_struct now{};
+            if (counts && sys_.Ioctl(fd_, TIOCGICOUNT, &now) == 0) {
+                if (now.brk != last.brk)
+                    ev |= SerialEvent::Break;
+                if (now.frame != last.frame || now.overrun != last.overrun || now.parity != last.parity ||
+                    now.buf_overrun != last.buf_overrun)
+                    ev |= SerialEvent::Err;
+                last = now;
+            }
+            int out = 0;
+            if (outQueue && sys_.Ioctl(fd_, TIOCOUTQ, &out) == 0) {
+                if (lastOut > 0 && out == 0)
+                    ev |= SerialEvent::TxEmpty; // the last character written has gone
+                lastOut = out;
+            }
+            if (ev & mask) {
+                int bits = 0;
+                const std::uint32_t status =
+                    sys_.Ioctl(fd_, TIOCMGET, &bits) == 0 ? StatusBits(bits) : lastStatus_.load();
+                Publish({{ev & mask, status, Ticks().GetTickCount(), 1}});
+            }
+        }
     }
 
     void RunHelper(std::uint32_t mask, int lines)
@@ -366,6 +413,8 @@ private:
     TLineState last_;
     std::uint32_t level_ = 0;
     std::uint32_t trusted_ = 0;
+    bool started_ = false;
+    std::thread statusWatch_;
     std::thread helper_;
     std::mutex helperMu_;
     std::condition_variable helperDoneCv_;

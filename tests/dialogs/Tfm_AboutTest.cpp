@@ -2,11 +2,15 @@
 
 #include "platform/FakeShell.h"
 
+#include "Version.h"
+
 #include <QtGui/QCloseEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -89,6 +93,32 @@ TEST_F(AboutBox, ShowsTheApplicationIconAndThePicture)
     EXPECT_EQ(box.Icon->pixmap().size(), QSize(32, 32));
     EXPECT_EQ(box.Icon->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(173, 105));
+}
+
+TEST_F(AboutBox, ShowsTheProtocolPathBelowItsClassicFace)
+{
+    EXPECT_EQ(box.size(), QSize(199, 252));
+    EXPECT_EQ(box.LabelProtocol, nullptr);
+    EXPECT_EQ(box.Label5->text(), QStringLiteral("Version ") + PieceCountVersion);
+
+    const QString path = QStringLiteral("/home/a-user-with-a-long-name/.local/share/piececount/"
+                                        "piececount-with-a-much-longer-name-than-fits-on-a-line.txt");
+    box.SetProtocolPath(path);
+    box.show();
+    ASSERT_NE(box.LabelProtocol, nullptr);
+    EXPECT_EQ(box.LabelProtocol->toolTip(), path);
+    QStringList lines = box.LabelProtocol->text().split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.takeFirst(), "Protocol file:");
+    EXPECT_EQ(lines.join(QString()), path);
+    EXPECT_TRUE(lines[0].endsWith(u'/')) << lines[0].toStdString(); // broken after a separator
+    const QFontMetrics metrics(box.LabelProtocol->font());
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), box.LabelProtocol->width()) << line.toStdString();
+    // The box grows below its classic controls, which keep their places.
+    EXPECT_GE(box.LabelProtocol->y(), 252);
+    EXPECT_GE(box.height(), box.LabelProtocol->geometry().bottom());
+    EXPECT_EQ(box.bn_OK->geometry(), QRect(64, 224, 65, 25));
 }
 
 } // namespace

@@ -33,6 +33,7 @@ struct TFakeTty {
     int modemWaitErrno = 0; // nonzero: TIOCMIWAIT fails with it (a driver without it)
     bool hungUp = false;
     int inQueue = 0;
+    int outQueue = 0;
     bool locked = false;
     termios2 termios{};
     std::vector<std::string> log;
@@ -97,6 +98,7 @@ public:
     int interrupts = 0;
     int pollCalls = 0;
     std::vector<int> timedPolls; // the timeouts of polls that had one
+    int timedPollers = 0;        // threads inside a poll with a timeout now
     std::map<int, std::uint64_t> eventCounters;
     std::map<std::string, int> openErrors_;
     std::vector<int> openFlags;
@@ -171,6 +173,9 @@ public:
             return 0;
         case TIOCINQ:
             *static_cast<int*>(arg) = t->inQueue;
+            return 0;
+        case TIOCOUTQ:
+            *static_cast<int*>(arg) = t->outQueue;
             return 0;
         case TIOCEXCL:
             t->log.push_back("TIOCEXCL");
@@ -251,11 +256,17 @@ public:
                 fds[i].revents = Ready(fds[i]);
                 ready += fds[i].revents != 0;
             }
-            if (ready || timeoutMs == 0)
+            // "Time" passes only when something changes.
+            if (ready || timeoutMs == 0 || (timeoutMs > 0 && generation_ != start))
                 return ready;
-            if (timeoutMs > 0 && generation_ != start)
-                return 0; // "time" passes only when something changes
-            cv_.wait(lock);
+            if (timeoutMs > 0) {
+                ++timedPollers;
+                cv_.notify_all();
+                cv_.wait(lock);
+                --timedPollers;
+            } else {
+                cv_.wait(lock);
+            }
         }
     }
     int MakeEventFd() override

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 namespace {
@@ -390,18 +391,66 @@ TEST_F(PosixSerialWait, ThePollingHelperNeverWaitsForItsReader)
     ASSERT_EQ(first.get().first, TWaitResult::Events);
     // Nobody waits now; a hundred changes, each read by the helper.
     for (int i = 0; i < 100; ++i) {
-        // The fake's time moves only with a change: wait until the helper
-        // sits in its next pause before making the next change.
+        // The fake's time moves only with a change: change when the helper
+        // sits in its pause, then wait until it sits in the next one.
         std::size_t polls = 0;
-        sys.WaitFor([&](Sys& s) { return (polls = s.timedPolls.size()) > 0; });
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && (polls = s.timedPolls.size()) > 0; }));
         sys.SetLines(com1, (i % 2) ? TIOCM_DSR : 0);
-        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPolls.size() > polls; })) << i;
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && s.timedPolls.size() > polls; })) << i;
     }
     std::vector<TPortEvent> changes;
     ASSERT_EQ(waiter->Wait(changes), TWaitResult::Events);
     ASSERT_EQ(changes.size(), 100u);
     for (std::size_t i = 0; i < changes.size(); ++i)
         EXPECT_EQ(changes[i].Status, (i % 2) ? MS_DSR_ON : 0u) << i;
+}
+
+TEST_F(PosixSerialWait, BreaksErrorsAndAnEmptyOutputQueueComeFromTheDriver)
+{
+    Start(SerialEvent::Break | SerialEvent::Err | SerialEvent::TxEmpty); // no modem line
+    const struct {
+        const char* what;
+        std::function<void(TFakeTty&)> change;
+        std::uint32_t events;
+    } rows[] = {
+        {"a break", [](TFakeTty& t) { ++t.counts.brk; }, SerialEvent::Break},
+        {"a framing error", [](TFakeTty& t) { ++t.counts.frame; }, SerialEvent::Err},
+        {"an overrun", [](TFakeTty& t) { ++t.counts.overrun; }, SerialEvent::Err},
+        {"a parity error", [](TFakeTty& t) { ++t.counts.parity; }, SerialEvent::Err},
+        {"a buffer overrun", [](TFakeTty& t) { ++t.counts.buf_overrun; }, SerialEvent::Err},
+        {"output written", [](TFakeTty& t) { t.outQueue = 5; }, 0},
+        {"and sent", [](TFakeTty& t) { t.outQueue = 0; }, SerialEvent::TxEmpty},
+    };
+    std::future<std::pair<TWaitResult, std::uint32_t>> result = WaitAsync(); // starts the reading
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The fake's time moves only with a change: change when the reader
+        // sits in its pause, then wait until it sits in the next one.
+        std::size_t polls = 0;
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && (polls = s.timedPolls.size()) > 0; }));
+        sys.Change(com1, row.change);
+        ASSERT_TRUE(sys.WaitFor([&](Sys& s) { return s.timedPollers == 1 && s.timedPolls.size() > polls; }));
+        if (row.events == 0)
+            continue;
+        EXPECT_EQ(result.get(), std::make_pair(TWaitResult::Events, row.events));
+        result = WaitAsync();
+    }
+    waiter->SignalStop();
+    EXPECT_EQ(result.get().first, TWaitResult::Stopped);
+    EXPECT_EQ(sys.modemWaitCalls, 0); // nothing waits on an empty set of lines
+    for (int t : sys.timedPolls)
+        EXPECT_EQ(t, 10);
+}
+
+TEST_F(PosixSerialWait, BreaksAndErrorsAreNotAskedForUnlessInTheMask)
+{
+    Start(SerialEvent::Dsr);
+    auto result = WaitAsync();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return s.modemWaiters == 1; }));
+    sys.Change(com1, [](TFakeTty& t) { ++t.counts.brk; });
+    sys.SetLines(com1, TIOCM_DSR);
+    EXPECT_EQ(result.get(), std::make_pair(TWaitResult::Events, SerialEvent::Dsr));
+    EXPECT_TRUE(sys.timedPolls.empty()); // no status reading either
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "platform/UserDataFolder.h"
+
+#include <cstdlib>
+
+std::filesystem::path UserDataFolder(const TGetEnvironment& environment)
+{
+    const std::optional<std::filesystem::path> xdg = environment("XDG_DATA_HOME");
+    if (xdg && xdg->is_absolute())
+        return *xdg;
+    const std::optional<std::filesystem::path> home = environment("HOME");
+    if (home && !home->empty())
+        return *home / ".local" / "share";
+    return {};
+}
+
+std::filesystem::path UserDataFolder()
+{
+    return UserDataFolder([](const char* name) -> std::optional<std::filesystem::path> {
+        if (const char* value = std::getenv(name))
+            return std::filesystem::path(value);
+        return std::nullopt;
+    });
+}

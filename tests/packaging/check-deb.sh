@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package made:
+#
+#   check-deb.sh <package.deb> <version>
+#
+# its name, its control fields (Depends found by dpkg-shlibdeps), its file
+# list (dpkg-deb --contents) and, unpacked, the same checks as an install.
+set -euo pipefail
+deb=$1
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "piececount_${version}_${arch}.deb" ] || fail "unexpected file name $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Package)" = piececount ] || fail "Package"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is not $version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture"
+
+# The libraries the program links, with versions, as dpkg-shlibdeps writes them.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
+  [[ ", $depends" == *", $lib (>= "* ]] || fail "Depends lacks $lib (>= ...): $depends"
+done
+
+# dpkg-deb --contents: the installed files, and the folders leading to them.
+contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)
+diff -u "$here/installed-files.txt" <(echo "$contents") || fail "the package's files differ from installed-files.txt"
+if dpkg-deb --contents "$deb" | awk '{ print $2 }' | grep -qv '^root/root$'; then
+  fail "files not owned by root"
+fi
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+"$here/check-files.sh" "$unpacked" "$version"
+echo "OK: $(basename "$deb"), Depends: $depends"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks an installed tree (a DESTDIR or an unpacked package):
+#
+#   check-files.sh <root> <version>
+#
+# - exactly the files of installed-files.txt, nothing else;
+# - desktop-file-validate and appstreamcli validate --no-net pass;
+# - the desktop entry starts a program that is installed, with an icon that is;
+# - every icon has the size of its folder;
+# - the metainfo and the program report the project's version; --help
+#   answers and an unknown option ends with exit code 2.
+set -euo pipefail
+root=$1
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+diff -u "$here/installed-files.txt" <(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) ||
+  fail "the installed files differ from installed-files.txt (- expected, + installed)"
+
+desktop=$(ls "$root"/usr/share/applications/*.desktop)
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+
+id=$(basename "$desktop" .desktop)
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ -x "$root/usr/bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ "$icon" = "$id" ] || fail "Icon=$icon, expected the id $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo does not launch $id.desktop"
+for size in 16 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+  file "$png" | grep -q "PNG image data, $size x $size," || fail "$png is not a ${size}x${size} PNG"
+done
+
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
+reported=$("$root/usr/bin/piececount" --version)
+[ "$reported" = "PieceCount $version" ] || fail "piececount --version says '$reported', expected 'PieceCount $version'"
+"$root/usr/bin/piececount" --help | grep -q -- --version || fail "piececount --help does not list --version"
+status=0
+"$root/usr/bin/piececount" --no-such-option 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "an unknown option ends with exit code $status, expected 2"
+echo "OK: $(wc -l <"$here/installed-files.txt") files, validators pass, version $version"

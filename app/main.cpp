@@ -9,6 +9,7 @@
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
+#include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
                                                       program, std::string(PieceCountName) + ' ' + PieceCountVersion);
     if (commandLine.Action != TCommandLine::TAction::Run) {
+        UseParentConsole();
         std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
         std::fputs(commandLine.Output.c_str(), out);
         return commandLine.ExitCode;

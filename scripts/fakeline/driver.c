@@ -1,5 +1,6 @@
 // Toggles DSR of the emulated line: N pulses at R pulses per second, each on
-// for half the period. Usage: driver SHM N R [nowait] [nocounts]
+// for half the period; with B bounces, each closure first chatters B times
+// (off and on again, 0.3 ms apart). Usage: driver SHM N R [B]
 #define _GNU_SOURCE
 #include "fakeline.h"
 #include <fcntl.h>
@@ -41,12 +42,31 @@ int main(int argc, char** argv)
     const long n = atol(argv[2]);
     const double rate = atof(argv[3]);
     const long half = (long)(1e9 / rate / 2);
+    const int bounces = argc > 4 ? atoi(argv[4]) : 0;
+    const long gap = 300000;
     struct timespec t, start, end;
+    long longChatter[3] = {0, 0, 0}; // closures whose chatter lasted 5, 10, 20 ms or more
     clock_gettime(CLOCK_MONOTONIC, &t);
     start = t;
     for (long i = 0; i < n; ++i) {
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL);
         set_dsr(1);
+        struct timespec first, last;
+        clock_gettime(CLOCK_MONOTONIC, &first);
+        struct timespec b = t;
+        for (int k = 0; k < bounces; ++k) {
+            add_ns(&b, gap);
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &b, NULL);
+            set_dsr(0);
+            add_ns(&b, gap);
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &b, NULL);
+            set_dsr(1);
+        }
+        clock_gettime(CLOCK_MONOTONIC, &last);
+        const double ms = (last.tv_sec - first.tv_sec) * 1e3 + (last.tv_nsec - first.tv_nsec) * 1e-6;
+        longChatter[0] += ms >= 5;
+        longChatter[1] += ms >= 10;
+        longChatter[2] += ms >= 20;
         add_ns(&t, half);
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL);
         set_dsr(0);
@@ -55,5 +75,8 @@ int main(int argc, char** argv)
     clock_gettime(CLOCK_MONOTONIC, &end);
     const double s = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
     printf("%ld pulses in %.2f s: %.1f pulses/s\n", n, s, n / s);
+    if (bounces)
+        printf("closures whose chatter lasted >= 5 / 10 / 20 ms (this driver delayed by the load): %ld / %ld / %ld\n",
+               longChatter[0], longChatter[1], longChatter[2]);
     return 0;
 }

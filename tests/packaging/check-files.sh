@@ -14,6 +14,9 @@ root=$1
 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The program answers these options at once, without a display; a program
+# that hangs instead (an old build that starts its window) fails in time.
+program() { timeout 20 "$root/usr/bin/piececount" "$@"; }
 
 diff -u "$here/installed-files.txt" <(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) ||
   fail "the installed files differ from installed-files.txt (- expected, + installed)"
@@ -35,10 +38,10 @@ for size in 16 32 48 64 128 256; do
 done
 
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
-reported=$("$root/usr/bin/piececount" --version)
+reported=$(program --version)
 [ "$reported" = "PieceCount $version" ] || fail "piececount --version says '$reported', expected 'PieceCount $version'"
-"$root/usr/bin/piececount" --help | grep -q -- --version || fail "piececount --help does not list --version"
+program --help | grep -q -- --version || fail "piececount --help does not list --version"
 status=0
-"$root/usr/bin/piececount" --no-such-option 2>/dev/null || status=$?
+program --no-such-option 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ends with exit code $status, expected 2"
 echo "OK: $(wc -l <"$here/installed-files.txt") files, validators pass, version $version"

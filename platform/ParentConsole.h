@@ -1,0 +1,9 @@
+#pragma once
+
+// A program built for the Windows desktop has no console: what it prints to
+// standard output or error goes nowhere unless redirected. Started from a
+// command prompt, it may still answer there: this attaches the standard
+// streams that lead nowhere to the console of the parent process, if it has
+// one. Streams redirected to a file or a pipe stay as they are. Does nothing
+// on other systems, where the streams are always there.
+void UseParentConsole();

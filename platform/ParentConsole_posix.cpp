@@ -1,0 +1,5 @@
+#include "platform/ParentConsole.h"
+
+void UseParentConsole()
+{
+}

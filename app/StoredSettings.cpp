@@ -129,6 +129,13 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.Date = ReadText(store, "Date");
     if (const auto debounce = ReadInt(store, "Debounce"))
         s.Debounce = DebounceFromStored(*debounce);
+    s.MqttHost = ReadText(store, "MqttHost");
+    s.MqttPort = ReadInt(store, "MqttPort");
+    s.MqttTls = Convert(ReadInt(store, "MqttTls"), [](std::int32_t v) { return v != 0; });
+    s.MqttCaFile = ReadText(store, "MqttCaFile");
+    s.MqttUser = ReadText(store, "MqttUser");
+    s.MqttPassword = ReadText(store, "MqttPassword");
+    s.MqttTopic = ReadText(store, "MqttTopic");
     store.CloseKey();
     return s;
 }
@@ -164,6 +171,13 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("Rt", values.Rt);
     w.Int("Alg", values.Alg);
     w.Int("Debounce", values.Debounce);
+    w.Text("MqttHost", values.MqttHost);
+    w.Int("MqttPort", values.MqttPort);
+    w.Int("MqttTls", values.MqttTls);
+    w.Text("MqttCaFile", values.MqttCaFile);
+    w.Text("MqttUser", values.MqttUser);
+    w.Text("MqttPassword", values.MqttPassword);
+    w.Text("MqttTopic", values.MqttTopic);
     return store.CloseKey() && w.Ok();
 }
 

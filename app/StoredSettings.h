@@ -33,6 +33,14 @@ struct TStoredSettings {
     std::optional<std::int32_t> Alg;     // edge mode, 0 or 1
     std::optional<std::int32_t> Debounce; // contact debounce in ms, 0 off, at most 1000
     std::optional<std::string> Date;     // date of the last write; information only
+    // Publishing to an MQTT broker; an empty host is off. Written only when set.
+    std::optional<std::string> MqttHost;
+    std::optional<std::int32_t> MqttPort;
+    std::optional<bool> MqttTls;
+    std::optional<std::string> MqttCaFile;
+    std::optional<std::string> MqttUser;
+    std::optional<std::string> MqttPassword; // as the password vault keeps it, never in the clear where it can help it
+    std::optional<std::string> MqttTopic;    // topic prefix; empty: the default
 };
 
 // Makes a settings store for one read or write; the store is freed when the
@@ -46,7 +54,7 @@ std::string SettingsKeyFor(const std::string& exePath);
 
 // Reads every value of `key` independently, in the order Left, Top, Counter,
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
-// Date, Debounce. A key that does not exist (the first run) is not created and gives
+// Date, Debounce, then the Mqtt values. A key that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
 // value empty.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
@@ -55,8 +63,8 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
-// Title, Ro, Rc, Rt, Alg, Debounce, with `date` (today in the user's short
-// date format) as "Date" and values.Date ignored. True if the key could be opened and
+// Title, Ro, Rc, Rt, Alg, Debounce, the Mqtt values, with `date` (today in the
+// user's short date format) as "Date" and values.Date ignored. True if the key could be opened and
 // every value was stored; a value that fails does not stop the others.
 bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
                          const std::string& date);

@@ -9,8 +9,13 @@ std::function<void(const QString& text)> TApplication::ErrorDisplay;
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    SetNames();
+}
+
+void TApplication::SetNames()
+{
+    // No display name: the system would append it to every window's title.
     setApplicationName(QStringLiteral("PieceCount"));
-    setApplicationDisplayName(QStringLiteral("PieceCount"));
 }
 
 QString TApplication::Title()

@@ -24,4 +24,6 @@ public:
     static std::function<void(const QString& text)> ErrorDisplay;
 
     static QString Title();
+    // Names the application; window titles stay exactly as the windows set them.
+    static void SetNames();
 };

@@ -5,6 +5,7 @@
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
 #include "app/TProtocolLocation.h"
+#include "app/TReportTimer.h"
 #include "comms/ComPortProbe.h"
 #include "comms/TComPort.h"
 #include "dialogs/TFormConfig.h"
@@ -23,6 +24,7 @@
 #include "widgets/TTransparentWnd.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -195,11 +197,9 @@ void TFormMain::ReadSettings()
     if (s.Rt)
         ReportMinutes = *s.Rt;
     if (ReportMinutes != 0) {
-        // 32-bit arithmetic as stored; a period that does not fit keeps the
-        // designed minute rather than firing without pause.
-        const auto ms = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReportMinutes) * 60000u);
-        if (ms > 0)
-            Timer->setInterval(ms);
+        // Unsigned 32-bit milliseconds, as the timer takes them: up to about
+        // 49.7 days. The product wraps around modulo 2^32.
+        Timer->SetInterval(static_cast<std::uint32_t>(ReportMinutes) * 60000u);
     }
     if (s.Debounce)
         Debounce = *s.Debounce;
@@ -382,9 +382,9 @@ void TFormMain::CreateComponents()
     ReconnectTimer->setInterval(ReconnectMs);
     connect(ReconnectTimer, &QTimer::timeout, this, Guard(&TFormMain::ReconnectTimerTimer));
 
-    Timer = new QTimer(this);
-    Timer->setInterval(60000);
-    connect(Timer, &QTimer::timeout, this, Guard(&TFormMain::TimerTimer));
+    Timer = new TReportTimer(this);
+    Timer->SetInterval(60000);
+    Timer->OnTimer = Guard(&TFormMain::TimerTimer);
 
     SaveTimer = new QTimer(this);
     SaveTimer->setSingleShot(true);
@@ -570,8 +570,17 @@ void TFormMain::SetButtons(bool visible)
     sbSound->setVisible(visible);
 }
 
+bool TFormMain::DialogOpen() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != this;
+}
+
 bool TFormMain::MainWindowHoldsFocus() const
 {
+    // While a dialog is up, the dialog is the program's active window.
+    if (DialogOpen())
+        return false;
     const QWidget* f = focusWidget();
     return f == nullptr || f == this;
 }
@@ -609,6 +618,9 @@ void TFormMain::FormDeactivate()
 
 void TFormMain::AppActivate()
 {
+    // Back to a dialog: the window stays as the dialog's opening left it.
+    if (DialogOpen())
+        return;
     SetButtons(true);
     if (MainWindowHoldsFocus())
         MakeOpaque();
@@ -625,14 +637,29 @@ void TFormMain::AppRestore()
     MakeOpaque();
 }
 
+bool TFormMain::event(QEvent* e)
+{
+    // The reset key is the 0 of the main keyboard only: the number pad's 0
+    // is taken here before it can reach the shortcut, and goes nowhere.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_0 && (key->modifiers() & Qt::KeypadModifier)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
 void TFormMain::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             // Back from a window of the program; coming back from another
-            // program is the application's activation.
-            if (QGuiApplication::applicationState() == Qt::ApplicationActive && appActive_)
+            // program is the application's activation. A click on the window
+            // while a dialog is up does not count.
+            if (QGuiApplication::applicationState() == Qt::ApplicationActive && appActive_ && !DialogOpen())
                 TApplication::Guarded([this] { FormActivate(); });
         } else {
             QWidget* active = QApplication::activeWindow();
@@ -689,10 +716,7 @@ void TFormMain::cmd_StartStopClick()
         PlaySignal("start");
         FRate.ClearRing();
         WriteProtocol(word);
-        if (ReportMinutes != 0)
-            Timer->start();
-        else
-            Timer->stop();
+        Timer->SetEnabled(ReportMinutes != 0);
         SetStartStopFace(true);
         Animated1->SetPlay(true);
         cmd_StartStop->SetTag(1);
@@ -702,7 +726,7 @@ void TFormMain::cmd_StartStopClick()
         WriteProtocol(word);
         SetStartStopFace(false);
         FRate.ForgetLastPulse();
-        Timer->stop();
+        Timer->SetEnabled(false);
         Animated1->SetPlay(false);
         cmd_StartStop->SetTag(0);
         NotifyObservers([&](ICountObserver& o) { o.OnRunChanged(false, Count()); });
@@ -919,12 +943,8 @@ void TFormMain::mCOM1Click(TMenuItem* item)
     Hardware1->SetTag(item->Tag());
     if (Hardware1->Tag() > 0) {
         ComPort->SetPort(static_cast<std::uint8_t>(Hardware1->Tag()));
-        try {
-            ComPort->Open();
-        } catch (...) {
-            EnableEdgeItems();
-            throw;
-        }
+        // A port that cannot be opened leaves the edge-mode items as they are.
+        ComPort->Open();
         EnableEdgeItems();
     }
 }
@@ -982,14 +1002,28 @@ void TFormMain::Configuration1Click()
     if (!FormConfig)
         return;
     FormConfig->Fill(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
-    if (FormConfig->exec() == QDialog::Accepted)
+    const int result = FormConfig->exec();
+    DialogClosed();
+    if (result == QDialog::Accepted)
         FormConfig->TakeOver(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
 }
 
 void TFormMain::About1Click()
 {
-    if (fm_About)
-        fm_About->exec();
+    if (!fm_About)
+        return;
+    fm_About->exec();
+    DialogClosed();
+}
+
+void TFormMain::DialogClosed()
+{
+    // The window becomes the active one again. Without a window manager no
+    // activation event comes, so the window is restored here as well.
+    if (DialogOpen())
+        return;
+    activateWindow();
+    FormActivate();
 }
 
 void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)

@@ -27,6 +27,7 @@ class TAnalogMeter;
 class TComPort;
 class TMenuItem;
 class TPanel;
+class TReportTimer;
 class TFormConfig;
 class TFramePacer;
 class Tfm_About;
@@ -54,7 +55,7 @@ public:
     QPushButton* mMenu = nullptr;
     QPushButton* sbSound = nullptr;
     TPanel* Panel2 = nullptr;
-    QTimer* Timer = nullptr;
+    TReportTimer* Timer = nullptr; // the periodic report
     TTransparentWnd* TransparentWnd1 = nullptr;
     std::unique_ptr<TComPort> ComPort; // its Tag holds the edge mode
     std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
@@ -207,6 +208,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
+    bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -225,6 +227,9 @@ private:
     void MakeOpaque();
     void MakeTransparent();
     bool MainWindowHoldsFocus() const;
+    bool DialogOpen() const;
+    // Restores the window after a dialog of its own has closed.
+    void DialogClosed();
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
     template <typename Call> void NotifyObservers(Call call);

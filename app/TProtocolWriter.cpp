@@ -17,8 +17,9 @@ TProtocolWriter::TProtocolWriter(std::filesystem::path fileName, IClock* clock, 
 
 bool TProtocolWriter::ProtocolExists() const
 {
+    // Only a file counts: a folder or a device in its place is no protocol.
     std::error_code ec;
-    return std::filesystem::exists(fileName_, ec);
+    return std::filesystem::is_regular_file(fileName_, ec);
 }
 
 std::string TProtocolWriter::CurrentPanelDate() const

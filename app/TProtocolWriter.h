@@ -26,7 +26,7 @@ public:
                              IRegionalFormats* formats = nullptr);
 
     const std::filesystem::path& ProtocolFileName() const { return fileName_; }
-    // Whether the protocol file exists (yet).
+    // Whether the protocol file exists (yet) as a regular file.
     bool ProtocolExists() const;
 
     // Appends one line; true when it was written completely. When the file

@@ -3,6 +3,9 @@
 #include "app/OnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
+#ifdef PIECECOUNT_WITH_MQTT
+#include "app/NetworkLink.h"
+#endif
 #include "app/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
@@ -65,6 +68,10 @@ int main(int argc, char** argv)
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
     TFormMain FormMain(TApplication::applicationFilePath());
+#ifdef PIECECOUNT_WITH_MQTT
+    // Publishing to an MQTT broker, off until a broker is set.
+    TNetworkLink network(FormMain);
+#endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
     AfterFirstFrame(&FormMain, [&] {

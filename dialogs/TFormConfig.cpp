@@ -1,7 +1,10 @@
 #include "dialogs/TFormConfig.h"
 
+#include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
+#include "dialogs/TCentreOverParent.h"
+#include "dialogs/TCheckBox.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/SystemColors.h"
 
@@ -63,11 +66,11 @@ std::uint8_t LowByte(std::int32_t value)
 } // namespace
 
 TFormConfig::TFormConfig(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, DialogFlags())
     , ColorDialog1(PlatformColorChooser)
 {
     setWindowTitle(QStringLiteral("Configuration"));
+    new TCentreOverParent(this);
     setFont(DialogFont());
     setFixedSize(132, 272);
 
@@ -92,7 +95,7 @@ TFormConfig::TFormConfig(QWidget* parent)
 
     GroupBox2 = new TGroupBox(QStringLiteral("Report"), this);
     GroupBox2->setGeometry(2, 158, 127, 82);
-    cbReportZones = new QCheckBox(QStringLiteral("Zones"), GroupBox2);
+    cbReportZones = new TCheckBox(QStringLiteral("Zones"), GroupBox2);
     cbReportZones->setGeometry(8, 13, 65, 17);
     cbReportZones->setToolTip(QStringLiteral("If zones"));
     cbReportZones->setChecked(true);

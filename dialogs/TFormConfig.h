@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/TCheckBox.h"
 #include "dialogs/TColorPanel.h"
 #include "dialogs/TGroupBox.h"
 #include "dialogs/TSpinEdit.h"
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,7 +71,7 @@ public:
     TColorPanel* colorZoneHigh;
     TSpinEdit* seZoneHigh;
     TGroupBox* GroupBox2;
-    QCheckBox* cbReportZones;
+    TCheckBox* cbReportZones;
     QLabel* Label7;
     TSpinEdit* seReportCount;
     QLabel* Label8;

@@ -37,13 +37,20 @@ public:
 
     void stepBy(int steps) override;
 
+    // Width of the edit field that shows the longest value within the bounds
+    // in full (0 without bounds); the arrow buttons narrow to make room.
+    int WidthNeeded() const;
+
 protected:
     StepEnabled stepEnabled() const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool Bounded() const { return min_ != max_; }
+    void BoundsChanged();
+    void FitText();
 
     std::int32_t min_ = 0;
     std::int32_t max_ = 0;

@@ -1,6 +1,8 @@
 #include "dialogs/Tfm_About.h"
 
+#include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
+#include "dialogs/TCentreOverParent.h"
 #include "platform/Shell.h"
 #include "platform/SystemColors.h"
 #include "resources/Resources.h"
@@ -71,10 +73,10 @@ QString BrokenPath(const QString& path, const QFontMetrics& metrics, int width)
 } // namespace
 
 Tfm_About::Tfm_About(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, DialogFlags())
 {
     setWindowTitle(QStringLiteral("About"));
+    new TCentreOverParent(this);
     setFont(DialogFont());
     setFixedSize(199, 252);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -147,6 +148,8 @@ template <class Steps> void TAnalogMeter::DrawLayer(Steps steps)
 void TAnalogMeter::DrawStaticLayer()
 {
     FPresentAll = true;
+    FUnderlay.Valid = false;
+    FUnderlay.StaticFresh = true;
     DrawLayer([this] {
         DrawFace();
         if (ShowZones())
@@ -160,8 +163,11 @@ void TAnalogMeter::DrawDynamicLayer()
         bool sameInputs = false;
         const bool replayed = DrawValueFreeSteps(sameInputs);
         FTouched = QRect();
-        if (ShowValue())
+        if (ShowValue()) {
+            MakeUnderlay();
             EraseValueText();
+        }
+        FUnderlay.StaticFresh = false;
         DrawNeedle();
         if (ShowValue())
             DrawValueText();
@@ -279,6 +285,58 @@ void TAnalogMeter::ProbeValueFreeSteps()
     FFace.SetState(before);
 }
 
+void TAnalogMeter::MakeUnderlay()
+{
+    TUnderlay& u = FUnderlay;
+    FFace.End();
+    if (u.Valid && u.Inputs == FValueFree.Inputs && u.Image.size() == FFace.Image().size())
+        return;
+    if (u.StaticFresh) {
+        // The static layer was just drawn and the value-free steps over it.
+        u.Image = FFace.Image().copy();
+    } else {
+        // Draw both again on a surface of their own; the mask is left alone.
+        FMask.End();
+        QImage mask = std::move(FMask.Image());
+        FMask.Image() = QImage();
+        const TGaugeCanvas::TState before = FFace.State();
+        QImage face = std::move(FFace.Image());
+        QImage surface(face.size(), face.format());
+        surface.setDevicePixelRatio(face.devicePixelRatio());
+        FFace.Image() = std::move(surface);
+        DrawFace();
+        if (ShowZones())
+            DrawZones();
+        RunValueFreeSteps();
+        FFace.End();
+        u.Image = std::move(FFace.Image());
+        FFace.Image() = std::move(face);
+        FFace.SetState(before);
+        FMask.Image() = std::move(mask);
+    }
+    u.Inputs = FValueFree.Inputs;
+    u.Valid = true;
+}
+
+void TAnalogMeter::RestoreUnderlay(const QRect& logical)
+{
+    QImage& face = FFace.Image();
+    const QImage& under = FUnderlay.Image;
+    if (under.size() != face.size() || under.format() != face.format())
+        return;
+    const qreal dpr = face.devicePixelRatio();
+    const int l = int(std::floor(logical.left() * dpr)), t = int(std::floor(logical.top() * dpr));
+    const int r = int(std::ceil((logical.right() + 1) * dpr)), b = int(std::ceil((logical.bottom() + 1) * dpr));
+    const QRect device = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).intersected(face.rect());
+    if (device.isEmpty())
+        return;
+    FFace.End();
+    const int bytes = device.width() * 4;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        std::memcpy(face.scanLine(y) + device.left() * 4, under.constScanLine(y) + device.left() * 4,
+                    std::size_t(bytes));
+}
+
 QRect TAnalogMeter::TextRect(int x, int y, const QString& text) const
 {
     const QRect cell(x, y, FFace.TextWidth(text), FFace.TextHeight(text));
@@ -340,9 +398,14 @@ void TAnalogMeter::DrawScaleArc()
     const int dyS = EllipseOffsetY(L.OuterA, L.OuterB, StartAngle());
     FFace.PenWidth = 2;
     FFace.PenColor = ShadowColor();
-    if (ShowZones())
+    if (ShowZones()) {
+        // The face colour within the arc first: no pixel of a zone is left
+        // between the arc and the disc inside it, whatever the rounding.
+        FFace.FillEllipse(L.CenterX - L.InnerA, L.CenterY - L.InnerB, L.CenterX + L.InnerA, L.CenterY + L.InnerB,
+                          Color());
         FFace.Arc(L.CenterX - L.InnerA, L.CenterY - L.InnerB, L.CenterX + L.InnerA, L.CenterY + L.InnerB,
                   L.CenterX - dxS, L.CenterY + dyS, L.CenterX + dxS, L.CenterY + dyS);
+    }
     const int l = L.CenterX - L.InnerA + 2, t = L.CenterY - L.InnerB + 2;
     const int r = L.CenterX + L.InnerA - 2, b = L.CenterY + L.InnerB - 2;
     FFace.PenColor = Color();
@@ -428,12 +491,13 @@ void TAnalogMeter::EraseValueText()
 {
     const QString text = ValueText(PrevValue());
     const TGaugePoint o = ValueTextOrigin(Layout(), Height(), CharHeight(), FFace.TextWidth(text));
+    // The readout's place gets back what lies beneath it, to the last
+    // pixel: text drawn over in the face colour would leave the grey of
+    // smoothed edges wherever it lies outside the inner disc.
     FFace.SetBrushClear();
-    const TColor fontColor = FFace.FontColor;
-    FFace.FontColor = Color();
-    FFace.TextOut(o.X, o.Y, text);
-    Touch(TextRect(o.X, o.Y, text));
-    FFace.FontColor = fontColor;
+    const QRect place = TextRect(o.X, o.Y, text);
+    RestoreUnderlay(place);
+    Touch(place);
     if (Masked()) {
         FMask.SetBrushClear();
         FMask.FontColor = clBlack;

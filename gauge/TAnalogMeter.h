@@ -132,6 +132,17 @@ private:
     // Notes a rectangle that a value step draws in.
     void Touch(const QRect& r) { FTouched |= r; }
     QRect TextRect(int x, int y, const QString& text) const;
+    // The face as the static layer and the value-free steps leave it, kept
+    // for putting back what a readout covered.
+    void MakeUnderlay();
+    void RestoreUnderlay(const QRect& logical);
+    struct TUnderlay {
+        bool Valid = false;
+        bool StaticFresh = false; // the static layer was drawn by this redraw
+        TValueFreeInputs Inputs;
+        QImage Image;
+    };
+    TUnderlay FUnderlay;
 
     TGaugeCanvas FFace;
     TGaugeCanvas FMask;

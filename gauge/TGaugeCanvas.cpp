@@ -5,7 +5,10 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -167,6 +170,17 @@ void TGaugeCanvas::Ellipse(int l, int t, int r, int b)
     p.drawEllipse(box.Figure());
 }
 
+void TGaugeCanvas::FillEllipse(int l, int t, int r, int b, TColor color)
+{
+    const Box box = Normalised(l, t, r, b);
+    if (IsEmpty() || box.Empty())
+        return;
+    QPainter& p = Painter();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(color));
+    p.drawEllipse(box.Figure());
+}
+
 void TGaugeCanvas::ArcOrPie(bool pie, int l, int t, int r, int b, int x1, int y1, int x2, int y2,
                             bool wholeWhenSame)
 {
@@ -222,12 +236,66 @@ void TGaugeCanvas::MoveTo(int x, int y)
 void TGaugeCanvas::LineTo(int x, int y)
 {
     if (!IsEmpty()) {
-        QPainter& p = Painter();
-        ApplyPen(p);
-        p.drawLine(QPointF(FX, FY), QPointF(x, y));
+        if (PenWidth <= 1)
+            ThinLine(FX, FY, x, y);
+        else {
+            QPainter& p = Painter();
+            ApplyPen(p);
+            p.drawLine(QPointF(FX, FY), QPointF(x, y));
+        }
     }
     FX = x;
     FY = y;
+}
+
+void TGaugeCanvas::ThinLine(int x0, int y0, int x1, int y1)
+{
+    // One pixel per step along the longer axis, from the start point up to
+    // the end point, which stays out whatever the direction. The other
+    // coordinate is rounded to the nearest pixel, halves upwards.
+    const std::int64_t dx = std::int64_t{x1} - x0, dy = std::int64_t{y1} - y0;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const std::int64_t n = xMajor ? std::abs(dx) : std::abs(dy);
+    if (n == 0)
+        return;
+    const std::int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
+    const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+    const std::int64_t extent = xMajor ? FImage.width() : FImage.height();
+    const std::int64_t size = std::int64_t(std::ceil(extent / FImage.devicePixelRatio()));
+    const std::int64_t step = dMajor > 0 ? 1 : -1;
+    // Only the steps whose major coordinate lies on the surface: a line far
+    // off it costs nothing.
+    std::int64_t first = 0, last = n - 1;
+    if (step > 0) {
+        first = std::max(first, -major0);
+        last = std::min(last, size - 1 - major0);
+    } else {
+        first = std::max(first, major0 - (size - 1));
+        last = std::min(last, major0);
+    }
+    if (first > last)
+        return;
+    auto minorAt = [&](std::int64_t i) {
+        // floor(minor0 + i * dMinor / n + 1/2) in integers
+        const std::int64_t num = 2 * i * dMinor + n;
+        const std::int64_t den = 2 * n;
+        return minor0 + (num >= 0 ? num / den : -((-num + den - 1) / den));
+    };
+    QPainter& p = Painter();
+    const QColor color = ToQColor(PenColor);
+    if (dMinor == 0) {
+        const std::int64_t a = major0 + step * first, b = major0 + step * last;
+        const std::int64_t lo = std::min(a, b), len = std::abs(b - a) + 1;
+        if (xMajor)
+            p.fillRect(QRectF(double(lo), double(minor0), double(len), 1.0), color);
+        else
+            p.fillRect(QRectF(double(minor0), double(lo), 1.0, double(len)), color);
+        return;
+    }
+    for (std::int64_t i = first; i <= last; ++i) {
+        const double major = double(major0 + step * i), minor = double(minorAt(i));
+        p.fillRect(xMajor ? QRectF(major, minor, 1.0, 1.0) : QRectF(minor, major, 1.0, 1.0), color);
+    }
 }
 
 void TGaugeCanvas::TextOut(int x, int y, const QString& text)

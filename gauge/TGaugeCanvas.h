@@ -61,6 +61,9 @@ public:
 
     void FillRect(int l, int t, int r, int b);
     void Ellipse(int l, int t, int r, int b);
+    // The inside of the ellipse in the box, in one colour, without pen or
+    // brush: the drawing state stays as it is.
+    void FillEllipse(int l, int t, int r, int b, TColor color);
     // A sector of the ellipse in the box; when both rays coincide it is the
     // whole ellipse, or nothing with wholeWhenSame false.
     void Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2, bool wholeWhenSame = true);
@@ -79,6 +82,8 @@ private:
     QPainter& Painter();
     void ApplyPen(QPainter& p) const;
     void ApplyBrush(QPainter& p) const;
+    // A line of one pixel's width, its end point left out.
+    void ThinLine(int x0, int y0, int x1, int y1);
     void ArcOrPie(bool pie, int l, int t, int r, int b, int x1, int y1, int x2, int y2, bool wholeWhenSame);
 
     QImage FImage;

@@ -81,7 +81,15 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
                          const TAtomicWriteFault* fault)
 {
     const std::filesystem::path temp = TemporaryNameFor(file);
+#ifdef _WIN32
     std::FILE* f = std::fopen(temp.string().c_str(), "wb");
+#else
+    // Readable and writable by the owner alone: a file may hold a password.
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (f == nullptr && fd >= 0)
+        close(fd);
+#endif
     if (f == nullptr)
         return false;
 

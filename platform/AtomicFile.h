@@ -21,6 +21,7 @@ struct TAtomicWriteFault {
 // content goes to a temporary file in the same folder, is flushed to the disk
 // and then renamed over `file`. The folder must exist. False if the file
 // could not be replaced; the old one is then untouched and the temporary file
-// removed.
+// removed. Outside Windows the new file is readable and writable by its owner
+// alone (0600).
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
                          const TAtomicWriteFault* fault = nullptr);

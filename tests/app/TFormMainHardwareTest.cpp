@@ -278,17 +278,30 @@ TEST_F(FormMainHardwareTest, StoredPortIsOpenedOrForgottenSilently)
 TEST_F(FormMainHardwareTest, PortChosenFromTheMenuThatFailsShowsTheError)
 {
     auto line = ports.Add("COM1");
+    auto other = ports.Add("COM2");
     TFormMain& f = Make();
     line->FailOpen("Access is denied."); // taken by another program since the start
     QStringList shown;
     TApplication::ErrorDisplay = [&](const QString& text) { shown << text; };
     f.HardwareMenu->actions()[1]->trigger();
-    TApplication::ErrorDisplay = nullptr;
     EXPECT_EQ(shown, QStringList{"Unable to open com port: Access is denied."});
     EXPECT_TRUE(f.HardwareMenu->actions()[1]->isChecked());
     EXPECT_EQ(f.Hardware1->Tag(), 1); // kept, and stored at exit
     EXPECT_FALSE(f.ComPort->Connected());
+    // The edge-mode items keep their state: disabled before, disabled now ...
     EXPECT_FALSE(f.mALG_0->isEnabled());
+    EXPECT_FALSE(f.mALG_1->isEnabled());
+
+    // ... and enabled after a port that opened.
+    f.HardwareMenu->actions()[2]->trigger();
+    ASSERT_TRUE(f.ComPort->Connected());
+    ASSERT_TRUE(f.mALG_0->isEnabled());
+    f.HardwareMenu->actions()[1]->trigger();
+    TApplication::ErrorDisplay = nullptr;
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_FALSE(f.ComPort->Connected());
+    EXPECT_TRUE(f.mALG_0->isEnabled());
+    EXPECT_TRUE(f.mALG_1->isEnabled());
 }
 
 // An adapter pulled out mid-run: the window shows it at once, tries again

@@ -6,6 +6,7 @@
 #include "dialogs/TSpinEdit.h"
 #include "dialogs/Tfm_About.h"
 #include "app/TPanel.h"
+#include "app/TReportTimer.h"
 #include "gauge/TAnalogMeter.h"
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
@@ -18,6 +19,10 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -166,17 +171,43 @@ TEST_F(FormMainTest, ReportTimerRunsOnlyDuringARun)
 {
     settings.Keys["\\Software\\count"]["Rt"] = std::int32_t{2};
     TFormMain& f = Make();
-    EXPECT_EQ(f.Timer->interval(), 120000);
-    EXPECT_FALSE(f.Timer->isActive());
+    EXPECT_EQ(f.Timer->Interval(), 120000u);
+    EXPECT_FALSE(f.Timer->Enabled());
     f.cmd_StartStopClick();
-    EXPECT_TRUE(f.Timer->isActive());
-    f.TimerTimer();
+    EXPECT_TRUE(f.Timer->Enabled());
+    f.Timer->ShotElapsed();
     EXPECT_EQ(Lines().back(), "0\tTIME\t14:03:27");
     f.cmd_StartStopClick();
-    EXPECT_FALSE(f.Timer->isActive());
+    EXPECT_FALSE(f.Timer->Enabled());
     f.ReportMinutes = 0;
     f.cmd_StartStopClick();
-    EXPECT_FALSE(f.Timer->isActive());
+    EXPECT_FALSE(f.Timer->Enabled());
+}
+
+TEST_F(FormMainTest, ReportPeriodCoversTheUnsignedMillisecondRange)
+{
+    struct Case {
+        std::int32_t rt;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {1, 60000u},
+        {35791, 2147460000u},  // still within the event loop's reach
+        {35792, 2147520000u},  // just beyond it
+        {40000, 2400000000u},  // about 27.8 days
+        {71582, 4294920000u},  // the longest period
+        {71583, 12704u},       // 4294980000 wraps around modulo 2^32
+        {0, 60000u},           // off: the designed interval stays
+    };
+    for (const Case& c : cases) {
+        form.reset(); // it would store its own period at exit
+        settings.Keys["\\Software\\count"]["Rt"] = c.rt;
+        TFormMain& f = Make();
+        EXPECT_EQ(f.Timer->Interval(), c.ms) << "Rt " << c.rt;
+        f.cmd_StartStopClick();
+        EXPECT_EQ(f.Timer->Enabled(), c.rt != 0) << "Rt " << c.rt;
+        EXPECT_EQ(f.Timer->Remaining(), c.rt != 0 ? c.ms : 0u) << "Rt " << c.rt;
+    }
 }
 
 TEST_F(FormMainTest, ProtocolItemIsEnabledOnlyWhenTheFileExists)
@@ -184,6 +215,11 @@ TEST_F(FormMainTest, ProtocolItemIsEnabledOnlyWhenTheFileExists)
     TFormMain& f = Make();
     f.PopupMenu1Popup();
     EXPECT_FALSE(f.Protocol1->isEnabled());
+    // A folder in the file's place is no protocol.
+    std::filesystem::create_directory(dir.Path() / "count.txt");
+    f.PopupMenu1Popup();
+    EXPECT_FALSE(f.Protocol1->isEnabled());
+    std::filesystem::remove(dir.Path() / "count.txt");
     f.mResetClick();
     f.PopupMenu1Popup();
     EXPECT_TRUE(f.Protocol1->isEnabled());
@@ -204,6 +240,9 @@ TEST_F(FormMainTest, ShortcutsReachTheirHandlers)
     QTest::keyClick(&f, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(&f, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.Count(), 2);
+    QTest::keyClick(&f, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&f, Qt::Key_0, Qt::KeypadModifier); // the number pad's 0 leaves the count alone
+    EXPECT_EQ(f.Count(), 3);
     QTest::keyClick(&f, Qt::Key_0);
     EXPECT_EQ(f.Count(), 0);
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
@@ -413,6 +452,60 @@ TEST_F(FormMainTest, ClosingTheAboutBoxMakesTheWindowOpaque)
     QTimer::singleShot(0, &about, [&] { QTest::keyClick(&about, Qt::Key_Escape); });
     f.About2->trigger();
     EXPECT_FALSE(f.Translucent());
+}
+
+// While a dialog is open the window stays translucent with only the gauge,
+// the count and the animation, whatever the user does with other programs;
+// closing the dialog restores it, also when no window manager sends the
+// activation back.
+TEST_F(FormMainTest, DialogKeepsTheWindowTranslucentUntilItCloses)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFormMain&, QDialog&)> close;
+    };
+    const Case cases[] = {
+        {"configuration, Esc", [](TFormMain&, QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"configuration, OK", [](TFormMain&, QDialog& d) { static_cast<TFormConfig&>(d).bOK->click(); }},
+        {"about, OK", [](TFormMain&, QDialog& d) { static_cast<Tfm_About&>(d).bn_OK->click(); }},
+        {"about, close box", [](TFormMain&, QDialog& d) { d.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormMain& f = Make();
+        TFormConfig config(&f);
+        Tfm_About about(&f);
+        f.SetDialogs(&config, &about);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        const bool configuration = std::string(c.name).starts_with("configuration");
+        QDialog& dialog = configuration ? static_cast<QDialog&>(config) : static_cast<QDialog&>(about);
+        auto bare = [&] {
+            return f.Translucent() && !f.cmd_StartStop->isVisible() && !f.mMenu->isVisible()
+                   && !f.sbSound->isVisible() && !f.mReset->isEnabled();
+        };
+        bool checked = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QApplication::setActiveWindow(&dialog);
+            EXPECT_TRUE(bare()) << "opened";
+            f.AppDeactivate(); // to another program ...
+            EXPECT_TRUE(bare()) << "left";
+            f.AppActivate(); // ... and back
+            EXPECT_TRUE(bare()) << "back";
+            // No activation comes back when the dialog closes.
+            QApplication::setActiveWindow(nullptr);
+            checked = true;
+            c.close(f, dialog);
+        });
+        (configuration ? f.mCFG : f.About2)->trigger();
+        ASSERT_TRUE(checked);
+        EXPECT_FALSE(f.Translucent()) << "closed";
+        EXPECT_TRUE(f.cmd_StartStop->isVisible());
+        EXPECT_TRUE(f.mMenu->isVisible());
+        EXPECT_TRUE(f.sbSound->isVisible());
+        EXPECT_TRUE(f.mReset->isEnabled());
+        EXPECT_TRUE(f.mHide->isEnabled());
+    }
 }
 
 } // namespace

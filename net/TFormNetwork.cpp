@@ -1,0 +1,111 @@
+#include "net/TFormNetwork.h"
+
+#include "net/MqttPayloads.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QVBoxLayout>
+
+TFormNetwork::TFormNetwork(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Network"));
+    auto* form = new QFormLayout;
+    edHost = new QLineEdit(this);
+    edHost->setPlaceholderText(QStringLiteral("empty: do not publish"));
+    form->addRow(QStringLiteral("MQTT broker:"), edHost);
+    sePort = new QSpinBox(this);
+    sePort->setRange(1, 65535);
+    sePort->setValue(1883);
+    form->addRow(QStringLiteral("Port:"), sePort);
+    cbTls = new QCheckBox(QStringLiteral("TLS"), this);
+    form->addRow(QString(), cbTls);
+    edCaFile = new QLineEdit(this);
+    edCaFile->setPlaceholderText(QStringLiteral("empty: the system's certificates"));
+    auto* browse = new QPushButton(QStringLiteral(".."), this);
+    browse->setFixedWidth(28);
+    auto* caRow = new QHBoxLayout;
+    caRow->addWidget(edCaFile);
+    caRow->addWidget(browse);
+    form->addRow(QStringLiteral("CA file:"), caRow);
+    edUser = new QLineEdit(this);
+    form->addRow(QStringLiteral("User:"), edUser);
+    edPassword = new QLineEdit(this);
+    edPassword->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Password:"), edPassword);
+    edTopic = new QLineEdit(this);
+    form->addRow(QStringLiteral("Topic prefix:"), edTopic);
+
+    // The usual port follows TLS unless the user chose another one.
+    connect(cbTls, &QCheckBox::toggled, this, [this](bool on) {
+        if (sePort->value() == (on ? 1883 : 8883))
+            sePort->setValue(on ? 8883 : 1883);
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("CA file"), edCaFile->text(),
+                                                          QStringLiteral("Certificates (*.crt *.pem);;All files (*)"));
+        if (!file.isEmpty())
+            edCaFile->setText(file);
+    });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFormNetwork::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFormNetwork::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+void TFormNetwork::Fill(const TNetworkSettings& s, bool hasPassword, const std::string& defaultTopic)
+{
+    edHost->setText(QString::fromStdString(s.Host));
+    cbTls->setChecked(s.Tls);
+    sePort->setValue(s.Port);
+    edCaFile->setText(QString::fromStdString(s.CaFile));
+    edUser->setText(QString::fromStdString(s.User));
+    edPassword->clear();
+    edPassword->setPlaceholderText(hasPassword ? QStringLiteral("unchanged") : QString());
+    edTopic->setText(QString::fromStdString(s.Topic));
+    edTopic->setPlaceholderText(QString::fromStdString(defaultTopic));
+}
+
+TNetworkSettings TFormNetwork::Settings() const
+{
+    TNetworkSettings s;
+    s.Host = edHost->text().trimmed().toStdString();
+    s.Port = sePort->value();
+    s.Tls = cbTls->isChecked();
+    s.CaFile = edCaFile->text().trimmed().toStdString();
+    s.User = edUser->text().toStdString();
+    s.Topic = edTopic->text().trimmed().toStdString();
+    return s;
+}
+
+bool TFormNetwork::PasswordChanged() const
+{
+    return !edPassword->text().isEmpty();
+}
+
+std::string TFormNetwork::NewPassword() const
+{
+    return edPassword->text().toStdString();
+}
+
+void TFormNetwork::accept()
+{
+    const std::string topic = edTopic->text().trimmed().toStdString();
+    if (!topic.empty() && !ValidTopicPrefix(topic)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The topic prefix must not contain + or #, nor end with /."));
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,176 @@
+// The MQTT publisher joined to the main window, against a real Mosquitto.
+
+#include "app/NetworkLink.h"
+#include "app/TMenuItem.h"
+#include "net/TMqttPublisher.h"
+#include "tests/app/FormMainFixture.h"
+#include "tests/net/Broker.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+
+#include <signal.h>
+#include <unistd.h>
+
+using namespace testbroker;
+
+namespace {
+
+class NetworkLinkTest : public FormMainTest {
+protected:
+    TNetworkLink& Link()
+    {
+        Make();
+        link = std::make_unique<TNetworkLink>(*form, dir.Path() / "count.outbox");
+        return *link;
+    }
+    void TearDown() override
+    {
+        link.reset();
+        FormMainTest::TearDown();
+    }
+    bool WaitState(TMqttState state)
+    {
+        return PumpUntil([&] { return link->Publisher() && link->Publisher()->Status().State == state; }, 15000);
+    }
+    TNetworkSettings At(int port)
+    {
+        TNetworkSettings s;
+        s.Host = "127.0.0.1";
+        s.Port = port;
+        s.Topic = "plant/line7";
+        return s;
+    }
+
+    std::unique_ptr<TNetworkLink> link;
+};
+
+TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
+{
+    TNetworkLink& l = Link();
+    EXPECT_EQ(l.Publisher(), nullptr);
+    EXPECT_FALSE(l.NetStatus->isVisible());
+    const QList<QAction*> items = form->PopupMenu1->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[1], form->Protocol1);
+    EXPECT_EQ(items[2]->text(), "Network ..");
+    EXPECT_EQ(l.TopicPrefix().rfind("piececount/", 0), 0u);
+    EXPECT_EQ(l.TopicPrefix().substr(l.TopicPrefix().size() - 6), "/count");
+    form->WriteSettings();
+    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("MqttHost"), 0u);
+}
+
+TEST_F(NetworkLinkTest, PulsesCountedWhileTheBrokerIsDownArriveInOrderOnceItIsBack)
+{
+    SKIP_WITHOUT_BROKER();
+    TBroker broker(dir.Path());
+    ASSERT_TRUE(broker.Start());
+    TSubscriber sub(broker.Port(), "plant/line7", "dashboard");
+    ASSERT_TRUE(sub.WaitSubscribed());
+    TNetworkLink& l = Link();
+    l.Apply(At(broker.Port()));
+    EXPECT_EQ(std::get<std::string>(Stored("MqttHost")), "127.0.0.1");
+    EXPECT_EQ(std::get<std::int32_t>(Stored("MqttPort")), broker.Port());
+    ASSERT_TRUE(WaitState(TMqttState::Connected));
+    EXPECT_TRUE(l.NetStatus->isVisibleTo(form.get()));
+    EXPECT_TRUE(l.NetStatus->text().contains("MQTT"));
+
+    broker.Stop();
+    ASSERT_TRUE(WaitState(TMqttState::Trying));
+    EXPECT_TRUE(l.NetStatus->text().contains("trying"));
+    form->ReportCount = 1; // every piece is a lap: one protocol line, one event
+    form->cmd_StartStopClick();
+    Pulses(100, 500);
+    EXPECT_EQ(form->Count(), 100);
+    ASSERT_TRUE(broker.Start());
+
+    // One event per protocol line, in the same order, numbered without gaps.
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 101u); // START, the laps from the second piece on, zone lines
+    auto events = [&] { return sub.On("/event"); };
+    ASSERT_TRUE(PumpUntil([&] { return events().size() >= lines.size() && l.Publisher()->Waiting() == 0; }, 20000));
+    const std::vector<TMessage> got = events();
+    ASSERT_EQ(got.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string count = lines[i].substr(0, lines[i].find('\t'));
+        const std::string word = lines[i].substr(count.size() + 1, lines[i].find('\t', count.size() + 1) - count.size() - 1);
+        EXPECT_EQ(got[i].Payload.rfind("{\"seq\":" + std::to_string(i + 1) + ",\"count\":" + count + ",\"event\":\""
+                                           + word + "\",\"time\":\"",
+                                       0),
+                  0u)
+            << got[i].Payload << " for " << lines[i];
+    }
+
+    // The state is retained with the count, for whoever subscribes later.
+    TSubscriber late(broker.Port(), "plant/line7");
+    ASSERT_TRUE(WaitUntil([&] { return !late.On("/state").empty(); }));
+    const std::string state = late.On("/state").back().Payload;
+    EXPECT_NE(state.find("\"count\":100,"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"running\":true"), std::string::npos) << state;
+    EXPECT_TRUE(late.On("/state").back().Retained);
+}
+
+TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
+{
+    SKIP_WITHOUT_BROKER();
+    TBroker broker(dir.Path(), {"line7", "right", nullptr});
+    ASSERT_TRUE(broker.Start());
+    TNetworkLink& l = Link();
+    TNetworkSettings s = At(broker.Port());
+    s.User = "line7";
+    const std::string wrong = "wrong-pass";
+    l.Apply(s, &wrong);
+    const std::string stored = std::get<std::string>(Stored("MqttPassword"));
+    if (stored.rfind("plain:", 0) != 0)
+        EXPECT_EQ(stored.find(wrong), std::string::npos);
+    ASSERT_TRUE(WaitState(TMqttState::BadPassword));
+    EXPECT_TRUE(l.NetStatus->text().contains("bad password"));
+    EXPECT_FALSE(l.NetStatus->toolTip().contains(QString::fromStdString(wrong)));
+    form->cmd_StartStopClick();
+    Pulses(3, 500);
+    EXPECT_EQ(form->Count(), 3);
+
+    // The right password, typed in again, gets through.
+    const std::string right = "right";
+    l.Apply(s, &right);
+    EXPECT_TRUE(WaitState(TMqttState::Connected));
+    EXPECT_TRUE(PumpUntil([&] { return l.Publisher()->Waiting() == 0; }));
+}
+
+// The program itself, killed: the broker tells the world it is offline.
+TEST(ProgramWillTest, TheStatusTurnsOfflineWhenTheProgramIsKilled)
+{
+    SKIP_WITHOUT_BROKER();
+    TTempFolder dir;
+    TBroker broker(dir.Path());
+    ASSERT_TRUE(broker.Start());
+    std::filesystem::create_directories(dir.Path() / "config");
+    WriteWholeFile(dir.Path() / "config" / "piececount.conf",
+                   "MqttHost=127.0.0.1\nMqttPort=" + std::to_string(broker.Port()) + "\nMqttTopic=plant/killed\n");
+    TSubscriber sub(broker.Port(), "plant/killed");
+    ASSERT_TRUE(sub.WaitSubscribed());
+
+    // A runtime folder of its own: one copy of the program runs per folder.
+    const auto runtime = dir.Path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_CONFIG_HOME", (dir.Path() / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir.Path() / "state").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(PIECECOUNT_EXE, PIECECOUNT_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto last = [&] {
+        const auto status = sub.On("/status");
+        return status.empty() ? std::string() : status.back().Payload;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return last() == "online"; }, 20000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(WaitUntil([&] { return last() == "offline"; }, 60000)) << last();
+}
+
+} // namespace

@@ -84,7 +84,8 @@ std::string TNetworkLink::DefaultTopic() const
 
 std::string TNetworkLink::TopicPrefix() const
 {
-    return settings_.Topic.empty() ? DefaultTopic() : settings_.Topic;
+    // A prefix no broker would take (edited by hand) falls back to the default.
+    return ValidTopicPrefix(settings_.Topic) ? settings_.Topic : DefaultTopic();
 }
 
 void TNetworkLink::Restart()
@@ -111,6 +112,7 @@ void TNetworkLink::Restart()
         dropped_ = n;
         ShowStatus(publisher_->Status());
     };
+    publisher_->OnOutboxHealthChanged = [this](bool) { ShowStatus(publisher_->Status()); };
     ShowStatus(publisher_->Status());
     form_.AddCountObserver(publisher_.get());
 }
@@ -126,6 +128,13 @@ void TNetworkLink::ShowStatus(const TMqttStatus& s)
                                                   QString::fromStdString(s.Detail));
     if (dropped_ > 0)
         tip += QStringLiteral("\nThe outbox was full: %1 oldest events were dropped.").arg(dropped_);
+    const bool outboxOk = !publisher_ || publisher_->OutboxHealthy();
+    if (!outboxOk)
+        tip += QStringLiteral("\nThe outbox file %1 cannot be written: waiting events would be lost with the "
+                              "program.")
+                   .arg(QString::fromStdString(outboxFile_.string()));
+    if (!outboxOk || dropped_ > 0)
+        NetStatus->setText(NetStatus->text() + QStringLiteral(" !"));
     NetStatus->setToolTip(tip);
 }
 

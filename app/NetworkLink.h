@@ -33,7 +33,8 @@ public:
     // stores them at once and reconnects.
     void Apply(const TNetworkSettings& s, const std::string* newPassword = nullptr);
 
-    // The topic prefix in use: the setting, or the default.
+    // The topic prefix in use: the setting, or the default when it is empty
+    // or not a prefix a broker would take.
     std::string TopicPrefix() const;
     std::string DefaultTopic() const;
 

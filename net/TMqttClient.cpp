@@ -450,6 +450,12 @@ std::size_t TMqttClient::Waiting() const
     return shared_->outbox.Size();
 }
 
+bool TMqttClient::OutboxHealthy() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->outbox.Healthy();
+}
+
 TMqttStatus TMqttClient::Status() const
 {
     std::lock_guard lock(shared_->mutex);

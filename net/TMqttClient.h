@@ -80,6 +80,9 @@ public:
 
     // Events in the outbox, not yet acknowledged.
     std::size_t Waiting() const;
+    // False while the outbox file cannot be written: events then wait in
+    // memory only, and a restart would lose them.
+    bool OutboxHealthy() const;
     TMqttStatus Status() const;
 
     struct TShared;

@@ -73,6 +73,12 @@ void TMqttPublisher::OnRateChanged(double rate, TRateZone zone)
 void TMqttPublisher::OnEvent(const std::string& word, std::int32_t count)
 {
     client_->AddEvent(count, word, now_());
+    const bool healthy = client_->OutboxHealthy();
+    if (healthy != outboxHealthy_) {
+        outboxHealthy_ = healthy;
+        if (OnOutboxHealthChanged)
+            OnOutboxHealthChanged(healthy);
+    }
 }
 
 void TMqttPublisher::StateChanged()

@@ -41,6 +41,9 @@ public:
     // Events dropped from a full outbox, told once for each run of drops.
     std::function<void(std::uint64_t dropped)> OnDropped;
     std::uint64_t Dropped() const { return dropped_; }
+    // Whether the outbox file takes the events; told when that changes.
+    bool OutboxHealthy() const { return outboxHealthy_; }
+    std::function<void(bool healthy)> OnOutboxHealthChanged;
 
     // Events not yet acknowledged by the broker.
     std::size_t Waiting() const { return client_->Waiting(); }
@@ -57,6 +60,7 @@ private:
     QElapsedTimer lastState_;
     TMqttStatus status_;
     std::uint64_t dropped_ = 0;
+    bool outboxHealthy_ = true;
     int statesSent_ = 0;
 
     std::int32_t count_ = 0;

@@ -60,6 +60,15 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
     EXPECT_EQ(settings.Keys.at("\\Software\\count").count("MqttHost"), 0u);
 }
 
+TEST_F(NetworkLinkTest, StoredValuesABrokerCannotUseFallBackToDefaults)
+{
+    settings.Keys["\\Software\\count"]["MqttTopic"] = std::string("plant/#");
+    settings.Keys["\\Software\\count"]["MqttPort"] = std::int32_t{70000};
+    TNetworkLink& l = Link();
+    EXPECT_EQ(l.TopicPrefix(), l.DefaultTopic());
+    EXPECT_EQ(l.Settings().Port, 1883);
+}
+
 TEST_F(NetworkLinkTest, PulsesCountedWhileTheBrokerIsDownArriveInOrderOnceItIsBack)
 {
     SKIP_WITHOUT_BROKER();
@@ -171,6 +180,29 @@ TEST(ProgramWillTest, TheStatusTurnsOfflineWhenTheProgramIsKilled)
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(WaitUntil([&] { return last() == "offline"; }, 60000)) << last();
+}
+
+} // namespace
+
+namespace {
+
+class NetworkLinkOutboxTest : public FormMainTest {};
+
+TEST_F(NetworkLinkOutboxTest, AnOutboxThatCannotBeWrittenIsReportedInTheMark)
+{
+    Make();
+    const auto outbox = dir.Path() / "blocked.outbox";
+    std::filesystem::create_directories(outbox); // a folder where the file should be
+    TNetworkLink l(*form, outbox);
+    TNetworkSettings s;
+    s.Host = "127.0.0.1";
+    s.Port = 1; // nobody listens
+    l.Apply(s);
+    EXPECT_FALSE(l.NetStatus->toolTip().contains("cannot be written"));
+    form->cmd_StartStopClick(); // START: an event for the outbox
+    EXPECT_FALSE(l.Publisher()->OutboxHealthy());
+    EXPECT_TRUE(l.NetStatus->toolTip().contains("cannot be written"));
+    EXPECT_TRUE(l.NetStatus->text().endsWith(" !"));
 }
 
 } // namespace

@@ -985,12 +985,21 @@ void TFormMain::ComPortDSR()
         return;
     LastModemStatus = M;
     const bool dsrOn = (M & MS_DSR_ON) != 0;
-    if (!((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn)))
-        return;
     const std::uint32_t tick = ComPort->EventTick();
-    if (Debounce > 0 && FLastCountedEdge &&
-        tick - *FLastCountedEdge < static_cast<std::uint32_t>(Debounce)) // unsigned: survives the wrap
-        return; // the contact chatters
+    if (!((ComPort->Tag() == 0 && dsrOn) || (ComPort->Tag() == 1 && !dsrOn))) {
+        FLastReleaseEdge = tick;
+        return;
+    }
+    if (Debounce > 0) {
+        // The contact chatters: an edge sooner than the debounce time after
+        // the last counted one, or one whose release was taken in the same
+        // millisecond (a bounce the watcher took late, with the bounces
+        // before it).
+        if (FLastCountedEdge && tick - *FLastCountedEdge < static_cast<std::uint32_t>(Debounce)) // wraps
+            return;
+        if (FLastReleaseEdge && *FLastReleaseEdge == tick)
+            return;
+    }
     FLastCountedEdge = tick;
     CountPulse(tick);
 }

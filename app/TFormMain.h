@@ -115,6 +115,7 @@ public:
     // this after the last counted one is taken for chatter.
     std::int32_t Debounce = 0;
     std::optional<std::uint32_t> FLastCountedEdge; // the tick of the last counted DSR edge
+    std::optional<std::uint32_t> FLastReleaseEdge; // the tick of the last DSR edge the other way
     // Shows the count and the gauge at most once per frame.
     TFramePacer* FramePacer = nullptr;
 

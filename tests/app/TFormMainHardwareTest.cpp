@@ -177,6 +177,11 @@ TEST_F(FormMainPulseTest, DebounceTable)
          {{true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}, {false, t + 40}}, 1},
         {"a second closure just after D counts", 5, {{true, t}, {false, t + 2}, {true, t + 5}}, 2},
         {"a second closure just before D does not", 5, {{true, t}, {false, t + 2}, {true, t + 4}}, 1},
+        {"bounces taken late, after D, with their release in the same millisecond", 10,
+         {{true, t}, {false, t + 12}, {true, t + 12}, {false, t + 12}, {true, t + 12}, {false, t + 30}, {true, t + 31}},
+         2},
+        {"the same without debounce: every closure", 0,
+         {{true, t}, {false, t + 12}, {true, t + 12}, {false, t + 12}, {true, t + 12}}, 3},
         {"over the tick counter's wrap", 10, {{true, 0xFFFFFFFAu}, {false, 0xFFFFFFFCu}, {true, 2}, {false, 3}, {true, 4}}, 2},
         {"two changes within one tick without debounce", 0, {{true, t}, {false, t}, {true, t}}, 2},
     };

@@ -89,6 +89,13 @@ std::int32_t MaxToStored(float max)
     return static_cast<std::int32_t>(rounded);
 }
 
+std::optional<std::int32_t> PortFromStored(std::int32_t stored)
+{
+    if (stored >= 0 && stored <= kMaxStoredPort)
+        return stored;
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored)
 {
     if (stored == 0 || stored == 1)
@@ -123,7 +130,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.Ro = ReadInt(store, "Ro");
     s.Rc = ReadInt(store, "Rc");
     s.Rt = ReadInt(store, "Rt");
-    s.Port = ReadInt(store, "Port");
+    if (const auto port = ReadInt(store, "Port"))
+        s.Port = PortFromStored(*port);
     if (const auto alg = ReadInt(store, "Alg"))
         s.Alg = EdgeModeFromStored(*alg);
     s.Date = ReadText(store, "Date");

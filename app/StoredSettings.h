@@ -77,5 +77,9 @@ bool SoundFromStored(std::int32_t stored);                  // any non-zero valu
 float MaxFromStored(std::int32_t stored);                   // the integer as a float
 std::int32_t MaxToStored(float max);                        // nearest integer, halves to even
 std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored); // 0 or 1, else none
+// 0 (no port) or a port COM1..COM16, else none: only those have a menu item,
+// and a larger number must not open a port the menu does not show.
+std::optional<std::int32_t> PortFromStored(std::int32_t stored);
+constexpr std::int32_t kMaxStoredPort = 16;
 constexpr std::int32_t kMaxDebounceMs = 1000;
 std::optional<std::int32_t> DebounceFromStored(std::int32_t stored); // 0..kMaxDebounceMs, else none

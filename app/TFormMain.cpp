@@ -48,7 +48,7 @@ QFont PixelFont(const QString& family, int pixels, bool bold)
 
 } // namespace
 
-TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeStore, QWidget* parent)
+TFormMain::TFormMain(const std::filesystem::path& exe, const TSettingsStoreFactory& makeStore, QWidget* parent)
     : QWidget(parent)
     , SettingsStoreFactory(makeStore)
 {
@@ -66,8 +66,6 @@ TFormMain::TFormMain(const QString& exePath, const TSettingsStoreFactory& makeSt
     CreateMenus();
 
     // The start-up sequence.
-    // UTF-16 converts to the native path encoding on every system.
-    const std::filesystem::path exe(exePath.toStdU16String());
     // 1. The protocol file: beside the executable, or in the user's data
     // folder when the executable's folder cannot be written.
     Protocol = std::make_unique<TProtocolWriter>(TProtocolLocation::Choose(exe, UserDataFolder()));
@@ -357,7 +355,7 @@ void TFormMain::CreateComponents()
     ImageList1[0] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_off.png")));
     ImageList1[1] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_on.png")));
 
-    TransparentWnd1 = new TTransparentWnd(this);
+    TransparentWnd1 = std::make_unique<TTransparentWnd>(this);
     TransparentWnd1->SetPercent(50);
     TransparentWnd1->SetAutoOpaque(true);
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,11 +39,12 @@ class Tfm_About;
 class TFormMain : public QWidget {
     Q_OBJECT
 public:
-    // exePath fixes the protocol file and the settings key.
     // exePath fixes the protocol file and the settings key; the settings come
-    // from the store that makeStore makes.
-    explicit TFormMain(const QString& exePath, const TSettingsStoreFactory& makeStore = CreateSettingsStore,
-                       QWidget* parent = nullptr);
+    // from the store that makeStore makes. The path is taken as the system
+    // names it (on POSIX its bytes, whatever their encoding) and both the
+    // protocol file and the key keep those bytes.
+    explicit TFormMain(const std::filesystem::path& exePath,
+                       const TSettingsStoreFactory& makeStore = CreateSettingsStore, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // --- components, in their places ---------------------------------------
@@ -56,7 +58,7 @@ public:
     QPushButton* sbSound = nullptr;
     TPanel* Panel2 = nullptr;
     TReportTimer* Timer = nullptr; // the periodic report
-    TTransparentWnd* TransparentWnd1 = nullptr;
+    std::unique_ptr<TTransparentWnd> TransparentWnd1;
     std::unique_ptr<TComPort> ComPort; // its Tag holds the edge mode
     std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
 

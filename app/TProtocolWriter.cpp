@@ -1,6 +1,7 @@
 #include "app/TProtocolWriter.h"
 
-#include <fstream>
+#include "platform/AppendFile.h"
+
 #include <system_error>
 
 std::filesystem::path TProtocolWriter::ProtocolFileNameFor(const std::filesystem::path& executable)
@@ -32,8 +33,8 @@ bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std
     std::string date;
     bool written = false;
     try {
-        std::ofstream out(fileName_, std::ios::binary | std::ios::app);
-        if (!out.is_open())
+        TAppendFile out(fileName_, writeLayer_);
+        if (!out.IsOpen())
             return false;
 
         IRegionalFormats& formats = TheFormats();
@@ -44,9 +45,8 @@ bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std
             line += '\t' + date;
         line += "\r\n";
 
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out.close();
-        written = !out.fail();
+        written = out.Append(line);
+        written = out.Close() && written;
     } catch (...) {
         // Best effort: the protocol never stops the operation that writes it.
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppendFile.h"
 #include "platform/RegionalFormats.h"
 
 #include <filesystem>
@@ -13,7 +14,9 @@
 // the date field only for words that begin with a capital "S" ("START",
 // "STOP"). The file is opened and closed for every line, so other programs
 // may read it in between. Writing is best effort: a line that cannot be
-// written is lost without a message.
+// written is lost without a message. A line is written whole or not at all
+// (a full disk leaves no broken line), and only into a regular file: a pipe
+// or a device put in the file's place is left alone, without waiting.
 class TProtocolWriter {
 public:
     // The executable's path with its extension replaced by ".txt" (".txt"
@@ -41,6 +44,10 @@ public:
     // Raised with the new text whenever a line changes the panel date.
     std::function<void(const std::string& text)> OnPanelDateChange;
 
+    // Test seam: a layer between the lines and the system's write (none when
+    // empty).
+    void SetWriteLayer(TWriteLayer layer) { writeLayer_ = std::move(layer); }
+
 private:
     IClock& TheClock() const { return clock_ ? *clock_ : Clock(); }
     IRegionalFormats& TheFormats() const { return formats_ ? *formats_ : RegionalFormats(); }
@@ -49,4 +56,5 @@ private:
     IClock* clock_;
     IRegionalFormats* formats_;
     std::string panelDate_;
+    TWriteLayer writeLayer_;
 };

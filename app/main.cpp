@@ -12,12 +12,14 @@
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
+#include "platform/ExecutablePath.h"
 #include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
 #include "resources/Resources.h"
 
 #include "Version.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QIcon>
 
 #include <algorithm>
@@ -53,9 +55,14 @@ int main(int argc, char** argv)
     TApplication::setDesktopFileName(QString::fromLatin1(PieceCountAppId));
     // From here on SIGTERM, SIGINT and SIGHUP wait for the event loop.
     EndRequests::Install();
+    // The executable's path as the system names it: Qt's own, a QString,
+    // cannot hold a folder name that is not valid UTF-8.
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty())
+        exe = QFile::encodeName(TApplication::applicationFilePath()).toStdString();
     // One counter per program name and user: a second start brings the
     // running window to the front and ends.
-    TOnlyCopy onlyCopy(TApplication::applicationFilePath());
+    TOnlyCopy onlyCopy(QFile::decodeName(QByteArray::fromStdString(exe.string())));
     if (onlyCopy.Second()) {
         std::fprintf(stderr, "PieceCount is running already; its window was brought to the front.\n");
         return 0;
@@ -67,7 +74,7 @@ int main(int argc, char** argv)
     // The main window first, then the about box and the configuration dialog,
     // both hidden until shown. The window shows itself at once; the dialogs
     // and the icon are made right after its first frame.
-    TFormMain FormMain(TApplication::applicationFilePath());
+    TFormMain FormMain(exe);
 #ifdef PIECECOUNT_WITH_MQTT
     // Publishing to an MQTT broker, off until a broker is set.
     TNetworkLink network(FormMain);

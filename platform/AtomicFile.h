@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
@@ -18,10 +19,20 @@ struct TAtomicWriteFault {
 
 // Replaces `file` with `content` so that a reader, also one after a crash or
 // power loss, finds either the old file whole or the new one whole: the
-// content goes to a temporary file in the same folder, is flushed to the disk
-// and then renamed over `file`. The folder must exist. False if the file
-// could not be replaced; the old one is then untouched and the temporary file
-// removed. Outside Windows the new file is readable and writable by its owner
-// alone (0600).
+// content goes to a temporary file ".<name>.<16 hex digits>.tmp" in the same
+// folder, is flushed to the disk and then renamed over `file`. When `file` is
+// a symbolic link, the link stays and its target is replaced. The folder must
+// exist. False if the file could not be replaced; the old one is then
+// untouched and the temporary file removed. Outside Windows the file is
+// readable and writable by its owner alone, since it may hold a password: a
+// new one gets 0600, a replaced one keeps its owner's permission bits (0600,
+// or 0400 for a file made read-only) and its owner and group where allowed,
+// but loses any bits of the group and the others.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
                          const TAtomicWriteFault* fault = nullptr);
+
+// Removes the temporary files that writes of `file` left behind when they
+// were interrupted (a kill, a power loss), those last modified at least
+// `minAge` ago: a younger one may belong to a write going on in another
+// process. Other files are never touched.
+void RemoveStaleTemporaries(const std::filesystem::path& file, std::chrono::seconds minAge);

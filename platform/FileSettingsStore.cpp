@@ -1,10 +1,11 @@
 #include "platform/FileSettingsStore.h"
 
+#include "platform/SmallFile.h"
+
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
 namespace {
@@ -24,17 +25,17 @@ char LowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b)
+// Names are compared without regard to ASCII case: this is the name all
+// spellings share.
+std::string FoldedName(std::string_view name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
+    std::string folded(name);
+    for (char& c : folded)
+        c = LowerAscii(c);
+    return folded;
 }
 
-bool ValidName(const std::string& name)
+bool ValidName(std::string_view name)
 {
     return !Trim(name).empty() && Trim(name).size() == name.size()
            && name.find_first_of("=\r\n") == std::string::npos && name[0] != '#' && name[0] != ';';
@@ -84,18 +85,10 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
-// Reads the whole file; nullopt if it cannot be read.
-std::optional<std::string> ReadFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return std::move(content).str();
-}
+// A temporary file younger than this may belong to a write going on in
+// another instance of the program; an older one was left by a write that
+// never finished.
+constexpr std::chrono::seconds StaleAfter{60};
 
 } // namespace
 
@@ -104,15 +97,6 @@ TFileSettingsStore::TFileSettingsStore(std::filesystem::path folder) : folder_(s
 TFileSettingsStore::~TFileSettingsStore()
 {
     CloseKey();
-}
-
-std::filesystem::path TFileSettingsStore::ConfigFolder(const char* xdgConfigHome, const char* home)
-{
-    if (xdgConfigHome != nullptr && std::filesystem::path(xdgConfigHome).is_absolute())
-        return xdgConfigHome;
-    if (home != nullptr && *home != '\0')
-        return std::filesystem::path(home) / ".config";
-    return {};
 }
 
 std::filesystem::path TFileSettingsStore::FileOfKey(const std::string& key) const
@@ -130,29 +114,29 @@ bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
     const std::filesystem::path file = FileOfKey(key);
     if (file.empty())
         return false;
+    if (!canCreate)
+        RemoveStaleTemporaries(file, StaleAfter);
 
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
+    const TSmallFileRead read = ReadSmallFile(file, MaxFileSize);
+    switch (read.Status) {
+    case TSmallFileStatus::Missing:
         if (!canCreate)
             return false;
         file_ = file;
         dirty_ = true; // the key exists from now on, even if nothing is written
         return true;
-    }
-    if (!std::filesystem::is_regular_file(status))
+    case TSmallFileStatus::NotRegular:
+    case TSmallFileStatus::Unreadable:
         return false;
-
-    const auto size = std::filesystem::file_size(file, ec);
-    std::optional<std::string> content;
-    if (!ec && size <= MaxFileSize) {
-        content = ReadFile(file);
-        if (!content)
-            return false;
+    case TSmallFileStatus::TooLarge: // opens like an empty file: all of its values are missing
+    case TSmallFileStatus::Ok:
+        break;
     }
-    // An oversized file opens like an empty one: all of its values are missing.
     file_ = file;
-    std::string_view rest = content ? std::string_view(*content) : std::string_view();
+    std::string_view rest = WithoutByteOrderMark(read.Content);
+    const auto lines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    entries_.reserve(lines);
+    index_.reserve(lines);
     while (!rest.empty()) {
         const auto eol = rest.find('\n');
         std::string_view line = rest.substr(0, eol);
@@ -161,9 +145,9 @@ bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
             line.remove_suffix(1);
         const auto eq = line.find('=');
         const std::string_view name = Trim(line.substr(0, eq == std::string_view::npos ? 0 : eq));
-        if (eq == std::string_view::npos || name.empty() || name[0] == '#' || name[0] == ';')
+        if (eq == std::string_view::npos || !ValidName(name))
             continue;
-        Put(std::string(name), Unescape(line.substr(eq + 1)));
+        Put(std::string(name), Unescape(line.substr(eq + 1)), false);
     }
     dirty_ = false;
     return true;
@@ -171,22 +155,21 @@ bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
 
 TFileSettingsStore::TEntry* TFileSettingsStore::Find(const std::string& name)
 {
-    for (auto& entry : entries_)
-        if (SameName(entry.first, name))
-            return &entry;
-    return nullptr;
+    const auto found = index_.find(FoldedName(name));
+    return found == index_.end() ? nullptr : &entries_[found->second];
 }
 
-bool TFileSettingsStore::Put(const std::string& name, std::string value)
+void TFileSettingsStore::Put(const std::string& name, std::string value, bool written)
 {
-    if (file_.empty() || !ValidName(name))
-        return false;
-    if (TEntry* entry = Find(name))
-        entry->second = std::move(value);
-    else
-        entries_.emplace_back(name, std::move(value));
+    const auto [place, added] = index_.try_emplace(FoldedName(name), entries_.size());
+    if (added) {
+        entries_.push_back({name, std::move(value), written});
+    } else {
+        TEntry& entry = entries_[place->second];
+        entry.Value = std::move(value);
+        entry.Written = entry.Written || written;
+    }
     dirty_ = true;
-    return true;
 }
 
 TSettingRead<std::int32_t> TFileSettingsStore::ReadInteger(const std::string& name)
@@ -194,7 +177,7 @@ TSettingRead<std::int32_t> TFileSettingsStore::ReadInteger(const std::string& na
     const TEntry* entry = file_.empty() ? nullptr : Find(name);
     if (entry == nullptr)
         return {};
-    const auto value = ParseInteger(entry->second);
+    const auto value = ParseInteger(entry->Value);
     if (!value)
         return {TSettingStatus::WrongType, 0};
     return {TSettingStatus::Ok, *value};
@@ -205,17 +188,20 @@ TSettingRead<std::string> TFileSettingsStore::ReadString(const std::string& name
     const TEntry* entry = file_.empty() ? nullptr : Find(name);
     if (entry == nullptr)
         return {};
-    return {TSettingStatus::Ok, entry->second};
+    return {TSettingStatus::Ok, entry->Value};
 }
 
 bool TFileSettingsStore::WriteInteger(const std::string& name, std::int32_t value)
 {
-    return Put(name, std::to_string(value));
+    return WriteString(name, std::to_string(value));
 }
 
 bool TFileSettingsStore::WriteString(const std::string& name, const std::string& value)
 {
-    return Put(name, value);
+    if (file_.empty() || !ValidName(name))
+        return false;
+    Put(name, value, true);
+    return true;
 }
 
 bool TFileSettingsStore::CloseKey()
@@ -223,14 +209,23 @@ bool TFileSettingsStore::CloseKey()
     bool ok = true;
     if (!file_.empty() && dirty_) {
         std::string content;
-        for (const auto& [name, value] : entries_)
-            content += name + "=" + Escape(value) + "\n";
+        std::size_t kept = 0;
+        for (const TEntry& entry : entries_) {
+            std::string line = entry.Name + "=" + Escape(entry.Value) + "\n";
+            if (!entry.Written) {
+                if (kept + line.size() > MaxKeptBytes)
+                    continue;
+                kept += line.size();
+            }
+            content += line;
+        }
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         ok = WriteFileAtomically(file_, content, fault_ ? &*fault_ : nullptr);
     }
     file_.clear();
     entries_.clear();
+    index_.clear();
     dirty_ = false;
     return ok;
 }

@@ -1,8 +1,7 @@
 #include "platform/SerialPortMap.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "platform/SmallFile.h"
+#include "platform/UserConfigFolder.h"
 
 namespace {
 const std::string kNoPath;
@@ -57,6 +56,8 @@ std::vector<std::string> TSerialPortMap::Apply(std::string_view text)
 {
     std::vector<std::string> messages;
     int lineNo = 0;
+    int ignored = 0;
+    text = WithoutByteOrderMark(text);
     while (!text.empty()) {
         const auto eol = text.find('\n');
         const std::string_view raw = text.substr(0, eol);
@@ -69,41 +70,53 @@ std::vector<std::string> TSerialPortMap::Apply(std::string_view text)
         const int port = eq == std::string_view::npos ? 0 : PortNumber(Trim(line.substr(0, eq)));
         const std::string_view path = eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(eq + 1));
         if (port == 0 || path.empty() || path.front() != '/') {
-            messages.push_back("line " + std::to_string(lineNo) + " ignored (want COM1..COM16=/absolute/path): " +
-                               std::string(line));
+            if (++ignored <= MaxLineMessages)
+                messages.push_back("line " + std::to_string(lineNo) + " ignored (want COM1..COM16=/absolute/path): "
+                                   + std::string(line.substr(0, 80)));
             continue;
         }
         SetPath(port, std::string(path));
     }
+    if (ignored > MaxLineMessages)
+        messages.push_back(std::to_string(ignored - MaxLineMessages) + " more lines ignored");
     return messages;
 }
 
-std::string TSerialPortMap::UserConfigPath(const char* xdgConfigHome, const char* home)
+std::filesystem::path TSerialPortMap::UserConfigPath()
 {
-    std::string dir;
-    if (xdgConfigHome && *xdgConfigHome == '/')
-        dir = xdgConfigHome;
-    else if (home && *home)
-        dir = std::string(home) + "/.config";
-    else
-        return {};
-    return dir + "/piececount-ports.conf";
+    const std::filesystem::path folder = UserConfigFolder();
+    return folder.empty() ? folder : folder / "piececount-ports.conf";
+}
+
+TSerialPortMap TSerialPortMap::FromFile(const std::filesystem::path& file, std::vector<std::string>* messages)
+{
+    TSerialPortMap map;
+    const TSmallFileRead read = ReadSmallFile(file, MaxFileSize);
+    std::vector<std::string> found;
+    switch (read.Status) {
+    case TSmallFileStatus::Missing:
+        return map; // no file: the default table
+    case TSmallFileStatus::NotRegular:
+        found.push_back("ignored: not a regular file");
+        break;
+    case TSmallFileStatus::TooLarge:
+        found.push_back("ignored: larger than " + std::to_string(MaxFileSize) + " bytes");
+        break;
+    case TSmallFileStatus::Unreadable:
+        found.push_back("ignored: cannot be read");
+        break;
+    case TSmallFileStatus::Ok:
+        found = map.Apply(read.Content);
+        break;
+    }
+    if (messages)
+        for (std::string& m : found)
+            messages->push_back(file.string() + ": " + m);
+    return map;
 }
 
 TSerialPortMap TSerialPortMap::ForCurrentUser(std::vector<std::string>* messages)
 {
-    TSerialPortMap map;
-    const std::string path = UserConfigPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    if (path.empty())
-        return map;
-    std::ifstream in(path);
-    if (!in)
-        return map; // no file: the default table
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<std::string> found = map.Apply(text.str());
-    if (messages)
-        for (std::string& m : found)
-            messages->push_back(path + ": " + m);
-    return map;
+    const std::filesystem::path file = UserConfigPath();
+    return file.empty() ? TSerialPortMap() : FromFile(file, messages);
 }

@@ -39,7 +39,7 @@ public:
     // A main window of a program "count" in dir, with its settings in settings.
     std::unique_ptr<TFormMain> MakeForm()
     {
-        return std::make_unique<TFormMain>(QString::fromStdString((dir.Path() / "count").string()),
+        return std::make_unique<TFormMain>(dir.Path() / "count",
                                            [this] { return std::make_unique<TMemorySettingsStore>(settings); });
     }
 

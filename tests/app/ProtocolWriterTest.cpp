@@ -1,15 +1,22 @@
 #include "app/TProtocolWriter.h"
 #include "platform/FakeRegionalFormats.h"
+#include "tests/platform/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -183,5 +190,121 @@ TEST_F(ProtocolWriterTest, WithoutInjectionUsesTheProcessWideClockAndFormats)
     EXPECT_TRUE(written);
     EXPECT_EQ(ReadAll(dir_ / "p.txt"), "1\tSTART\t08:00:00\tMon. 14.12.2026\r\n");
 }
+
+// A disk that takes `room` more bytes, then reports itself full; each call
+// writes at most `chunk` bytes.
+TWriteLayer FullDiskAfter(std::size_t room, std::size_t chunk = SIZE_MAX)
+{
+    return [room, chunk](const TSystemWrite& system, const char* data, std::size_t size) mutable -> long {
+        const std::size_t n = std::min({size, room, chunk});
+        if (n == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const long written = system(data, n);
+        room -= written > 0 ? static_cast<std::size_t>(written) : 0;
+        return written;
+    };
+}
+
+TEST_F(ProtocolWriterTest, AFullDiskLeavesNoPartOfALine)
+{
+    const fs::path file = dir_ / "piececount.txt";
+    const std::string before = "1\tTIME\t14:03:27\r\n";
+    const struct {
+        const char* what;
+        TWriteLayer layer;
+        bool written;
+    } cases[] = {
+        {"full at once", FullDiskAfter(0), false},
+        {"room for part of the line", FullDiskAfter(7), false},
+        {"part of the line in small writes", FullDiskAfter(9, 2), false},
+        {"room for all but the line end", FullDiskAfter(15), false},
+        {"room for just the line, in small writes", FullDiskAfter(17, 3), true},
+        {"interrupted once, then room enough",
+         [interrupted = false](const TSystemWrite& system, const char* data, std::size_t size) mutable {
+             if (!interrupted) {
+                 interrupted = true;
+                 errno = EINTR;
+                 return -1L;
+             }
+             return system(data, size);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+        TProtocolWriter writer = Writer(file);
+        writer.SetWriteLayer(c.layer);
+        EXPECT_EQ(writer.WriteProtocol("2", "TIME"), c.written);
+        EXPECT_EQ(ReadAll(file), c.written ? before + "2\tTIME\t14:03:27\r\n" : before);
+
+        // Room again: the next line starts on a line of its own.
+        writer.SetWriteLayer({});
+        EXPECT_TRUE(writer.WriteProtocol("3", "TIME"));
+        EXPECT_EQ(ReadAll(file), before + (c.written ? "2\tTIME\t14:03:27\r\n" : "") + "3\tTIME\t14:03:27\r\n");
+    }
+}
+
+#ifndef _WIN32
+// The same with the kernel's own short write: a file size limit stops the
+// write part way, as a full disk does.
+TEST_F(ProtocolWriterTest, AFileSizeLimitLeavesNoPartOfALine)
+{
+    const fs::path file = dir_ / "piececount.txt";
+    std::ofstream(file, std::ios::binary) << "1\tTIME\t14:03:27\r\n";
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = 17 + 10; // room for ten more bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    TProtocolWriter writer = Writer(file);
+    const bool written = writer.WriteProtocol("17", "START");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(file), "1\tTIME\t14:03:27\r\n");
+}
+
+// A pipe, a device or a folder in the protocol's place: nothing is written,
+// nothing waits, and the place is left as it was.
+TEST_F(ProtocolWriterTest, OnlyARegularFileIsWrittenAndNothingWaits)
+{
+    const fs::path file = dir_ / "piececount.txt";
+    for (const THostile kind : AllHostile) {
+        SCOPED_TRACE(Name(kind));
+        const THostileFile hostile(file, kind);
+        TProtocolWriter writer = Writer(file);
+        int panelChanges = 0;
+        writer.OnPanelDateChange = [&](const std::string&) { ++panelChanges; };
+        EXPECT_FALSE(writer.WriteProtocol("17", "START"));
+        EXPECT_EQ(panelChanges, 0);
+        if (kind == THostile::FifoWithPeer)
+            EXPECT_EQ(hostile.Pending(), PipeData); // nothing was added to the pipe
+    }
+    fs::create_symlink("/dev/null", file);
+    EXPECT_FALSE(Writer(file).WriteProtocol("17", "START"));
+    fs::remove(file);
+    // A link to a file is followed.
+    std::ofstream(dir_ / "elsewhere.txt", std::ios::binary) << "";
+    fs::create_symlink("elsewhere.txt", file);
+    EXPECT_TRUE(Writer(file).WriteProtocol("17", "TIME"));
+    EXPECT_EQ(ReadAll(dir_ / "elsewhere.txt"), "17\tTIME\t14:03:27\r\n");
+}
+
+// Path bytes that are not UTF-8 reach the file system unchanged.
+TEST_F(ProtocolWriterTest, APathOfAnyBytesIsKept)
+{
+    const fs::path folder = dir_ / "Z\xe4hler \xff";
+    fs::create_directories(folder);
+    const fs::path file = TProtocolWriter::ProtocolFileNameFor(folder / "co\xffunt");
+    EXPECT_EQ(file.native(), (dir_ / "Z\xe4hler \xff" / "co\xffunt.txt").native());
+    EXPECT_TRUE(Writer(file).WriteProtocol("1", "TIME"));
+    EXPECT_EQ(ReadAll(folder / "co\xffunt.txt"), "1\tTIME\t14:03:27\r\n");
+}
+#endif
 
 } // namespace

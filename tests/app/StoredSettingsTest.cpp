@@ -208,6 +208,20 @@ TEST(StoredSettings, StoredIntegersAreReadByTheRules)
     EXPECT_EQ(std::get<std::int32_t>(data.Keys[Key]["ZLow"]), 30);
 }
 
+TEST(StoredSettings, APortOutsideTheMenuCountsAsMissing)
+{
+    const std::pair<std::int32_t, std::optional<std::int32_t>> cases[] = {
+        {0, 0}, {1, 1}, {16, 16}, {17, std::nullopt}, {261, std::nullopt}, // 261: low byte 5
+        {-1, std::nullopt}, {INT32_MIN, std::nullopt}, {INT32_MAX, std::nullopt},
+    };
+    for (const auto& [stored, port] : cases) {
+        TMemorySettings data;
+        data.Keys[Key] = {{"Port", stored}};
+        TMemorySettingsStore store(data);
+        EXPECT_EQ(ReadStoredSettings(store, Key).Port, port) << stored;
+    }
+}
+
 TEST(StoredSettings, MaxIsStoredAsTheNearestInteger)
 {
     const std::pair<float, std::int32_t> cases[] = {
@@ -251,6 +265,7 @@ TEST(StoredSettings, TheKeyIsNamedAfterTheProgramFile)
         {"/opt/my.tool.exe", "\\Software\\my.tool"},
         {"/opt/.hidden", "\\Software\\.hidden"},
         {"count.EXE", "\\Software\\count"},
+        {"/opt/Z\xe4hler \xff/co\xffunt", "\\Software\\co\xffunt"}, // bytes, not UTF-8
     };
     for (const auto& [path, key] : cases)
         EXPECT_EQ(SettingsKeyFor(path), key) << path;

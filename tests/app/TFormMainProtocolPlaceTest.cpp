@@ -34,7 +34,7 @@ protected:
     TFormMain& Make(const fs::path& dataHome)
     {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.string()));
-        form = std::make_unique<TFormMain>(QString::fromStdString((blocker / "bin" / "count").string()),
+        form = std::make_unique<TFormMain>(blocker / "bin" / "count",
                                            [this] { return std::make_unique<TMemorySettingsStore>(settings); });
         form->ProtocolLostDisplay = [this](const QString& text) { shown << text; };
         return *form;

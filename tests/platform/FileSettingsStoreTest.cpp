@@ -1,10 +1,17 @@
 #include "platform/FileSettingsStore.h"
+#include "platform/UserConfigFolder.h"
 
+#include "tests/platform/HostileFiles.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -205,16 +212,165 @@ TEST_F(FileSettingsStoreTest, EachKeyHasAFileNamedAfterItsLastPart)
     EXPECT_TRUE(TFileSettingsStore({}).FileOfKey(Key).empty());
 }
 
+TEST_F(FileSettingsStoreTest, AByteOrderMarkIsSkipped)
+{
+    WriteWholeFile(File(), "\xEF\xBB\xBFLeft=5\r\nTop=6\r\n");
+    ASSERT_TRUE(store.OpenKey(Key, false));
+    EXPECT_EQ(store.ReadInteger("Left").Value, 5);
+    EXPECT_EQ(store.ReadInteger("Top").Value, 6);
+    EXPECT_TRUE(store.WriteInteger("Top", 7));
+    ASSERT_TRUE(store.CloseKey());
+    EXPECT_EQ(ReadWholeFile(File()), "Left=5\nTop=7\n");
+}
+
+// A file of 100,000 values: every name is found without scanning the others,
+// and a write keeps the values it wrote and only MaxKeptBytes of the others.
+TEST_F(FileSettingsStoreTest, AHugeFileIsReadWholeAndShrinksOnTheNextWrite)
+{
+    std::string content;
+    for (int i = 0; i < 100000; ++i)
+        content += "k" + std::to_string(i) + "=" + std::to_string(i % 10) + "\n";
+    content += "Port=3\n";
+    ASSERT_LE(content.size(), TFileSettingsStore::MaxFileSize);
+    WriteWholeFile(File(), content);
+
+    ASSERT_TRUE(store.OpenKey(Key, true));
+    EXPECT_EQ(store.ReadInteger("k0").Value, 0);
+    EXPECT_EQ(store.ReadInteger("K99998").Value, 8);
+    EXPECT_EQ(store.ReadInteger("port").Value, 3);
+    EXPECT_TRUE(store.WriteInteger("Port", 4));
+    EXPECT_TRUE(store.WriteInteger("Left", 1));
+    ASSERT_TRUE(store.CloseKey());
+
+    const std::string written = ReadWholeFile(File());
+    EXPECT_LE(written.size(), TFileSettingsStore::MaxKeptBytes + 20);
+    EXPECT_EQ(written.substr(0, 12), "k0=0\nk1=1\nk2"); // the first ones are kept, in order
+    EXPECT_NE(written.find("\nPort=4\nLeft=1\n"), std::string::npos);
+    EXPECT_EQ(written.find("k99999="), std::string::npos);
+
+    // The values written stay however many others there are.
+    ASSERT_TRUE(store.OpenKey(Key, false));
+    EXPECT_EQ(store.ReadInteger("Port").Value, 4);
+    EXPECT_EQ(store.ReadInteger("Left").Value, 1);
+}
+
+TEST_F(FileSettingsStoreTest, OnlyStaleTemporaryFilesOfTheKeysFileAreRemoved)
+{
+    using namespace std::chrono_literals;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        std::filesystem::file_time_type modified;
+        bool removed;
+    } cases[] = {
+        {".count.conf.0123456789abcdef.tmp", now - 2h, true},
+        {".count.conf.fedcba9876543210.tmp", now - 61s, true},
+        {".count.conf.00000000000000aa.tmp", now, false},        // a write going on elsewhere
+        {".count.conf.0123456789ABCDEE.tmp", now - 2h, false},   // not a name of ours
+        {".count.conf.0123456789abcde.tmp", now - 2h, false},    // one digit short
+        {".other.conf.0123456789abcdef.tmp", now - 2h, false},   // another key's
+        {"count.conf.0123456789abcdef.tmp", now - 2h, false},
+        {".count.conf.0123456789abcdef.tmp.keep", now - 2h, false},
+    };
+    for (const auto& c : cases) {
+        WriteWholeFile(folder.Path() / c.name, "x");
+        std::filesystem::last_write_time(folder.Path() / c.name, c.modified);
+    }
+    WriteWholeFile(File(), "Left=1\n");
+    ASSERT_TRUE(store.OpenKey(Key, false));
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder.Path() / c.name), !c.removed) << c.name;
+    EXPECT_EQ(store.ReadInteger("Left").Value, 1);
+}
+
+TEST_F(FileSettingsStoreTest, ACrashedWritesLeftoverGoesAtTheNextStart)
+{
+    WriteWholeFile(File(), "Left=1\n");
+    store.SetWriteFault(TAtomicWriteFault{TAtomicWriteFault::TStage::Rename, 0, true});
+    ASSERT_TRUE(store.OpenKey(Key, true));
+    store.WriteInteger("Left", 2);
+    EXPECT_FALSE(store.CloseKey());
+    ASSERT_EQ(FolderEntries().size(), 2u);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now()
+                                                           - std::chrono::hours(1));
+
+    // Another start of the program, in another process.
+    TFileSettingsStore next(folder.Path());
+    ASSERT_TRUE(next.OpenKey(Key, false));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"count.conf"});
+}
+
 #ifndef _WIN32
 // XDG paths are POSIX paths.
 TEST(FileSettingsStoreFolder, FollowsTheXdgRules)
 {
-    EXPECT_EQ(TFileSettingsStore::ConfigFolder("/x/cfg", "/home/u"), "/x/cfg");
-    EXPECT_EQ(TFileSettingsStore::ConfigFolder(nullptr, "/home/u"), "/home/u/.config");
-    EXPECT_EQ(TFileSettingsStore::ConfigFolder("", "/home/u"), "/home/u/.config");
-    EXPECT_EQ(TFileSettingsStore::ConfigFolder("relative/cfg", "/home/u"), "/home/u/.config");
-    EXPECT_TRUE(TFileSettingsStore::ConfigFolder(nullptr, nullptr).empty());
-    EXPECT_TRUE(TFileSettingsStore::ConfigFolder(nullptr, "").empty());
+    EXPECT_EQ(ConfigFolderFor("/x/cfg", "/home/u"), "/x/cfg");
+    EXPECT_EQ(ConfigFolderFor(nullptr, "/home/u"), "/home/u/.config");
+    EXPECT_EQ(ConfigFolderFor("", "/home/u"), "/home/u/.config");
+    EXPECT_EQ(ConfigFolderFor("relative/cfg", "/home/u"), "/home/u/.config");
+    EXPECT_TRUE(ConfigFolderFor(nullptr, nullptr).empty());
+    EXPECT_TRUE(ConfigFolderFor(nullptr, "").empty());
+}
+
+TEST_F(FileSettingsStoreTest, NothingButARegularFileIsReadAndNothingWaits)
+{
+    for (const THostile kind : AllHostile) {
+        SCOPED_TRACE(Name(kind));
+        const THostileFile hostile(File(), kind);
+        EXPECT_FALSE(store.OpenKey(Key, false));
+        EXPECT_FALSE(store.OpenKey(Key, true));
+        EXPECT_EQ(store.ReadInteger("Left").Status, TSettingStatus::Missing);
+        EXPECT_FALSE(store.WriteInteger("Left", 2));
+        EXPECT_TRUE(store.CloseKey());
+        if (kind == THostile::FifoWithPeer)
+            EXPECT_EQ(hostile.Pending(), PipeData); // nothing was taken from the pipe
+    }
+}
+
+// Saving through a symbolic link writes the file it points to, which keeps
+// its owner's permission bits and loses those of the group and the others (it
+// may hold a password); the links stay links.
+TEST_F(FileSettingsStoreTest, SavingWritesThroughLinksAndKeepsTheOwnersMode)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.Path() / "real");
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name -> target, the last one is the file's
+        std::string target;
+        mode_t before; // 0: the target does not exist yet
+        mode_t after;
+    } cases[] = {
+        {"absolute link", {{"count.conf", (folder.Path() / "real/a.conf").string()}}, "real/a.conf", 0600, 0600},
+        {"relative link", {{"count.conf", "real/b.conf"}}, "real/b.conf", 0400, 0400},
+        {"chain of links", {{"hop.conf", "real/c.conf"}, {"count.conf", "hop.conf"}}, "real/c.conf", 0644, 0600},
+        {"link to a missing file", {{"count.conf", "real/d.conf"}}, "real/d.conf", 0, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = folder.Path() / c.target;
+        if (c.before != 0) {
+            WriteWholeFile(target, "Left=1\nTitle=kept\n");
+            fs::permissions(target, static_cast<fs::perms>(c.before));
+        }
+        for (const auto& [name, to] : c.links)
+            fs::create_symlink(to, folder.Path() / name);
+
+        ASSERT_TRUE(store.OpenKey(Key, true));
+        EXPECT_EQ(store.ReadInteger("Left").Status, c.before != 0 ? TSettingStatus::Ok : TSettingStatus::Missing);
+        store.WriteInteger("Left", 2);
+        ASSERT_TRUE(store.CloseKey());
+
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(File())));
+        EXPECT_EQ(ReadWholeFile(target), c.before != 0 ? "Left=2\nTitle=kept\n" : "Left=2\n");
+        EXPECT_EQ(static_cast<mode_t>(fs::status(target).permissions()), c.after);
+        for (const auto& [name, to] : c.links)
+            fs::remove(folder.Path() / name);
+    }
+    // No temporary file stays behind, neither beside the links nor the files.
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"real"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "real"), fs::directory_iterator()), 4);
 }
 #endif
 

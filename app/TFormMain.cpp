@@ -14,11 +14,11 @@
 #include "app/WindowPlacement.h"
 #include "platform/RegionalFormats.h"
 #include "platform/Shell.h"
-#include "platform/SoundPlayer.h"
+#include "platform/Sounds.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
 #include "platform/UserDataFolder.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 #include "widgets/TAnimated.h"
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
@@ -276,7 +276,7 @@ void TFormMain::CreateComponents()
     AnalogMeter1->SetShowFrame(false);
     AnalogMeter1->SetShowBackground(false);
     AnalogMeter1->SetColor(clBtnFace);
-    AnalogMeter1->SetBackGround(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("gauge_background.png"))));
+    AnalogMeter1->SetBackGround(ResourceImage(QStringLiteral("pictures"), QStringLiteral("gauge_background.png")));
     // Set attribute by attribute, as a stored form does: the layout keeps the
     // text height of a new gauge.
     AnalogMeter1->Font() = PixelFont(QStringLiteral("Arial"), 16, true);
@@ -308,7 +308,7 @@ void TFormMain::CreateComponents()
     Animated1->setGeometry(4, 3, 150, 56);
     Animated1->SetInterval(50);
     Animated1->SetFrameCount(13);
-    Animated1->SetBitMap(QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("strip.bmp"))));
+    Animated1->SetBitMap(ResourceImage(QStringLiteral("pictures"), QStringLiteral("strip.bmp")));
     Animated1->SetFrame(3);
     Animated1->SetTransparentColor(clWhite);
 
@@ -338,7 +338,7 @@ void TFormMain::CreateComponents()
     mMenu->setGeometry(192, 37, 27, 26);
     mMenu->setToolTip(QStringLiteral("Main Menu"));
     mMenu->setFocusPolicy(Qt::ClickFocus);
-    mMenu->setIcon(QIcon(ResourcePath(QStringLiteral("pictures"), QStringLiteral("menu.png"))));
+    mMenu->setIcon(QIcon(QPixmap::fromImage(ResourceImage(QStringLiteral("pictures"), QStringLiteral("menu.png")))));
     connect(mMenu, &QPushButton::clicked, this, Guard(&TFormMain::MMenuClick));
 
     sbSound = new QPushButton(Panel1);
@@ -352,8 +352,8 @@ void TFormMain::CreateComponents()
     Panel2->SetColor(ToQColor(clBlack));
     Panel2->SetBevelOuter(TPanel::bvNone);
 
-    ImageList1[0] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_off.png")));
-    ImageList1[1] = QImage(ResourcePath(QStringLiteral("pictures"), QStringLiteral("sound_on.png")));
+    ImageList1[0] = ResourceImage(QStringLiteral("pictures"), QStringLiteral("sound_off.png"));
+    ImageList1[1] = ResourceImage(QStringLiteral("pictures"), QStringLiteral("sound_on.png"));
 
     TransparentWnd1 = std::make_unique<TTransparentWnd>(this);
     TransparentWnd1->SetPercent(50);
@@ -1006,6 +1006,8 @@ void TFormMain::ComPortDSR()
 
 void TFormMain::Configuration1Click()
 {
+    if (!FormConfig && MakeFormConfig)
+        SetDialogs(MakeFormConfig(), fm_About);
     if (!FormConfig)
         return;
     FormConfig->Fill(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
@@ -1017,6 +1019,8 @@ void TFormMain::Configuration1Click()
 
 void TFormMain::About1Click()
 {
+    if (!fm_About && MakeAbout)
+        SetDialogs(FormConfig, MakeAbout());
     if (!fm_About)
         return;
     fm_About->exec();

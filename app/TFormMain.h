@@ -98,6 +98,10 @@ public:
     TFormConfig* FormConfig = nullptr;
     Tfm_About* fm_About = nullptr;
     void SetDialogs(TFormConfig* config, Tfm_About* about);
+    // Make a dialog the first time it is opened, when none was set; the
+    // maker keeps it (the program body sets these).
+    std::function<TFormConfig*()> MakeFormConfig;
+    std::function<Tfm_About*()> MakeAbout;
 
     // --- state ---------------------------------------------------------------
     std::string ProtocolFileName;

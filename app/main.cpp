@@ -13,14 +13,16 @@
 #include "gauge/GaugeGeometry.h"
 #include "platform/EndRequests.h"
 #include "platform/ExecutablePath.h"
+#include "platform/FontWarmUp.h"
 #include "platform/ParentConsole.h"
 #include "platform/RegionalFormats.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 
 #include "Version.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +44,10 @@ int main(int argc, char** argv)
         std::fputs(commandLine.Output.c_str(), out);
         return commandLine.ExitCode;
     }
+
+    // The font configuration is read while the application connects to the
+    // display.
+    FontWarmUp fonts;
 
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
@@ -71,9 +77,10 @@ int main(int argc, char** argv)
     InstallQtHandOverChannel();
     SetGaugeDecimalSeparatorSource([] { return RegionalFormats().DecimalSeparator(); });
 
-    // The main window first, then the about box and the configuration dialog,
-    // both hidden until shown. The window shows itself at once; the dialogs
-    // and the icon are made right after its first frame.
+    // The main window shows itself at once; its icon follows right after the
+    // first frame, and the about box and the configuration dialog are made
+    // the first time they are opened.
+    fonts.Finish();
     TFormMain FormMain(exe);
 #ifdef PIECECOUNT_WITH_MQTT
     // Publishing to an MQTT broker, off until a broker is set.
@@ -81,14 +88,23 @@ int main(int argc, char** argv)
 #endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
-    AfterFirstFrame(&FormMain, [&] {
-        QIcon icon;
-        for (int size : {16, 32, 48, 64, 128, 256})
-            icon.addFile(ResourcePath(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size)));
-        app.setWindowIcon(icon);
+    FormMain.MakeAbout = [&] {
         fm_About = std::make_unique<Tfm_About>(&FormMain);
+        return fm_About.get();
+    };
+    FormMain.MakeFormConfig = [&] {
         FormConfig = std::make_unique<TFormConfig>(&FormMain);
-        FormMain.SetDialogs(FormConfig.get(), fm_About.get());
+        return FormConfig.get();
+    };
+    AfterFirstFrame(&FormMain, [&] {
+        // The sizes task bars and window switchers show. Larger ones would
+        // cost some hundred kilobytes at every start (the window system gets
+        // every size's pixels); desktops take those from the installed icon.
+        QIcon icon;
+        for (int size : {16, 32, 48, 64})
+            icon.addPixmap(
+                QPixmap::fromImage(ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
+        app.setWindowIcon(icon);
     });
 
     onlyCopy.RaiseOnRequest(FormMain);

@@ -318,8 +318,8 @@ const bool rows =
                       {"BM_IdleBareWindowAnimating", "wakeups_per_s"}, "bare window, strip every 50 ms",
                       TGoal::RatioAtMost, 1.2})
     && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUp", "first_frame_ms"},
-                      {"BM_StartUp", "bare_first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.5})
+                      {"BM_StartUp", "bare_first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.3})
     && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUp", "peak_rss_mb"},
-                      {"BM_StartUp", "bare_peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.3});
+                      {"BM_StartUp", "bare_peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.25});
 
 } // namespace

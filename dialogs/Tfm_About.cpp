@@ -5,7 +5,7 @@
 #include "dialogs/TCentreOverParent.h"
 #include "platform/Shell.h"
 #include "platform/SystemColors.h"
-#include "resources/Resources.h"
+#include "resources/ResourceImage.h"
 
 #include "Version.h"
 
@@ -96,7 +96,7 @@ Tfm_About::Tfm_About(QWidget* parent)
     Panel1 = MakePanel(this, QFrame::Sunken, 4, QRect(8, 40, 182, 114));
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(4, 4, 173, 105);
-    Image1->setPixmap(QPixmap(ResourcePath(QStringLiteral("pictures"), QStringLiteral("about.png"))));
+    Image1->setPixmap(QPixmap::fromImage(ResourceImage(QStringLiteral("pictures"), QStringLiteral("about.png"))));
 
     const QString mail = QString::fromLatin1(MailAddress);
     Label6 = MakeLink(this, QStringLiteral("Line\nsupport"), QRect(16, 160, 56, 26), font());

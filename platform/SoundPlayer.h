@@ -10,7 +10,3 @@ public:
     virtual ~ISoundPlayer() = default;
     virtual void Play(const std::string& name) = 0;
 };
-
-// The process-wide player; tests may put a fake in its place.
-ISoundPlayer& Sounds();
-void SetSounds(ISoundPlayer* player); // nullptr restores the system's

@@ -1,5 +1,6 @@
 #include "widgets/KindBitmaps.h"
 
+#include "resources/ResourceImage.h"
 #include "resources/Resources.h"
 
 #include <array>
@@ -27,6 +28,6 @@ const QImage& KindBitmap(TBitBtnWithColorKind kind)
     if (i == 0 || i >= table.size())
         return none;
     if (!table[i])
-        table[i] = QImage(KindBitmapPath(KindBitmapName(kind)));
+        table[i] = ResourceImage(QStringLiteral("pictures"), KindBitmapName(kind) + QStringLiteral(".bmp"));
     return *table[i];
 }

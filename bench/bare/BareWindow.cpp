@@ -1,5 +1,5 @@
 // The yardstick for start-up time, memory and idling: a Qt Widgets program
-// that shows one empty window and waits. With --animate it repaints a strip
+// that shows one empty frameless window of the program's size and waits. With --animate it repaints a strip
 // of the window every 50 ms, as an animation playing does.
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
@@ -28,7 +28,7 @@ protected:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.resize(224, 243);
     if (argc > 1 && std::strcmp(argv[1], "--animate") == 0) {
         auto* strip = new Strip(&window);

@@ -4,9 +4,10 @@
 #include "platform/FakeRegionalFormats.h"
 #include "platform/FakeSerialDevice.h"
 #include "platform/FakeShell.h"
-#include "platform/FakeSoundPlayer.h"
+#include "tests/platform/FakeSoundPlayer.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/SerialDevice.h"
+#include "platform/Sounds.h"
 #include "tests/platform/TempFolder.h"
 
 #include <memory>

@@ -18,18 +18,27 @@ bool Contains(const std::array<std::string_view, N>& names, std::string_view nam
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string HelpText(const std::string& program)
+std::string HelpText(const std::string& program, bool withExport)
 {
-    return "Usage: " + program + " [--help | --version]\n"
-           "\n"
-           "Counts pieces on a production line: changes of a serial port's DSR line,\n"
-           "or test pulses (Ctrl+Shift+T). Every event is appended to the protocol file.\n"
-           "\n"
-           "Options:\n"
-           "  --help       show this help and exit\n"
-           "  --version    show the name and version and exit\n"
-           "\n"
-           "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n";
+    std::string text = "Usage: " + program + " [--help | --version]\n";
+    if (withExport)
+        text += "       " + program + " --export-csv FILE [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n";
+    text += "\n"
+            "Counts pieces on a production line: changes of a serial port's DSR line,\n"
+            "or test pulses (Ctrl+Shift+T). Every event is appended to the protocol file.\n"
+            "\n"
+            "Options:\n"
+            "  --help       show this help and exit\n"
+            "  --version    show the name and version and exit\n";
+    if (withExport)
+        text += "  --export-csv FILE\n"
+                "               write the shift record's minutes as CSV to FILE (\"-\": standard\n"
+                "               output) without opening a window, and exit\n"
+                "  --from YYYY-MM-DD, --to YYYY-MM-DD\n"
+                "               only the minutes of these local dates (both included)\n";
+    text += "\n"
+            "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n";
+    return text;
 }
 
 TCommandLine Failure(const std::string& program, const std::string& what)
@@ -41,12 +50,23 @@ TCommandLine Failure(const std::string& program, const std::string& what)
 } // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programName,
-                             const std::string& nameAndVersion)
+                             const std::string& nameAndVersion, bool withExport)
 {
     bool help = false;
     bool version = false;
+    bool exportCsv = false;
+    std::string exportOnly; // --from or --to, which need --export-csv
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (withExport && (arg == "--export-csv" || arg == "--from" || arg == "--to")) {
+            if (++i == args.size())
+                return Failure(programName, "option '" + arg + "' needs a value");
+            if (arg == "--export-csv")
+                exportCsv = true;
+            else
+                exportOnly = arg;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             help = true;
             continue;
@@ -75,8 +95,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::s
         return Failure(programName, "unknown option '" + arg + "'");
     }
     if (help)
-        return {TCommandLine::TAction::ShowHelp, HelpText(programName), 0};
+        return {TCommandLine::TAction::ShowHelp, HelpText(programName, withExport), 0};
     if (version)
         return {TCommandLine::TAction::ShowVersion, nameAndVersion + '\n', 0};
+    if (exportCsv)
+        return {TCommandLine::TAction::ExportCsv, {}, 0};
+    if (!exportOnly.empty())
+        return Failure(programName, "option '" + exportOnly + "' goes with --export-csv");
     return {};
 }

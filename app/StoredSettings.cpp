@@ -144,6 +144,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.MqttUser = ReadText(store, "MqttUser");
     s.MqttPassword = ReadText(store, "MqttPassword");
     s.MqttTopic = ReadText(store, "MqttTopic");
+    s.StopAfter = ReadInt(store, "StopAfter");
+    s.Shifts = ReadText(store, "Shifts");
     store.CloseKey();
     return s;
 }
@@ -186,6 +188,8 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Text("MqttUser", values.MqttUser);
     w.Text("MqttPassword", values.MqttPassword);
     w.Text("MqttTopic", values.MqttTopic);
+    w.Int("StopAfter", values.StopAfter);
+    w.Text("Shifts", values.Shifts);
     return store.CloseKey() && w.Ok();
 }
 

@@ -23,6 +23,7 @@
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QGuiApplication>
@@ -35,8 +36,21 @@
 #include <QtWidgets/QPushButton>
 
 #include <filesystem>
+#include <type_traits>
 
 namespace {
+
+// A path as the user reads it. Where a path is bytes, those that are not
+// UTF-8 show as replacement characters (converting the path to UTF-16 would
+// throw instead); a path of wide characters is taken as it is.
+template <class TPath>
+QString PathText(const TPath& path)
+{
+    if constexpr (std::is_same_v<typename TPath::value_type, wchar_t>)
+        return QString::fromStdWString(path.native());
+    else
+        return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
 
 QFont PixelFont(const QString& family, int pixels, bool bold)
 {
@@ -205,6 +219,8 @@ void TFormMain::ReadSettings()
         item->setChecked(item->Tag() == Debounce);
     if (s.Port)
         Hardware1->SetTag(*s.Port);
+    StopAfterSetting = s.StopAfter;
+    ShiftsSetting = s.Shifts;
     if (s.Alg) {
         ComPort->SetTag(*s.Alg);
         FEdgeItems[static_cast<std::size_t>(*s.Alg)]->setChecked(true);
@@ -238,6 +254,8 @@ void TFormMain::WriteSettings()
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
     s.Debounce = Debounce;
+    s.StopAfter = StopAfterSetting;
+    s.Shifts = ShiftsSetting;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }
@@ -425,6 +443,9 @@ void TFormMain::CreateMenus()
                                &TFormMain::Configuration1Click);
     Protocol1 = popupItem(PopupMenu1, QStringLiteral("Protocol .."), QStringLiteral("Ctrl+P"),
                           &TFormMain::Protocol1Click);
+    History1 = popupItem(PopupMenu1, QStringLiteral("History .."), QStringLiteral("Ctrl+H"),
+                         &TFormMain::History1Click);
+    History1->setVisible(false);
 
     HardwareMenu = new QMenu(PopupMenu1);
     Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
@@ -496,6 +517,9 @@ void TFormMain::CreateMenus()
                           &TFormMain::Test1Click);
     Help2 = AddHiddenItem(QStringLiteral("Help"), {QKeySequence(Qt::Key_F1)}, &TFormMain::VelmoraHelp1Click);
     About2 = AddHiddenItem(QStringLiteral("About"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, &TFormMain::About1Click);
+    mHistory = AddHiddenItem(QStringLiteral("History"), {QKeySequence(Qt::CTRL | Qt::Key_H)},
+                             &TFormMain::History1Click);
+    mHistory->setEnabled(false);
 }
 
 // --- state kept in Tags -----------------------------------------------------
@@ -788,7 +812,7 @@ void TFormMain::ProtocolLineLost()
     protocolLossShown_ = true;
     const QString text = QStringLiteral("The protocol file cannot be written:\n%1\n\n"
                                         "Counting goes on, but protocol lines are lost.")
-                             .arg(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+                             .arg(PathText(Protocol->ProtocolFileName()));
     if (ProtocolLostDisplay) {
         ProtocolLostDisplay(text);
         return;
@@ -853,6 +877,48 @@ void TFormMain::PopupMenu1Popup()
 void TFormMain::Protocol1Click()
 {
     Shell().OpenInTextEditor(ProtocolFileName);
+}
+
+// --- shift record -----------------------------------------------------------
+
+void TFormMain::SetHistoryHandler(std::function<void()> open)
+{
+    openHistory_ = std::move(open);
+    History1->setVisible(static_cast<bool>(openHistory_));
+    mHistory->setEnabled(static_cast<bool>(openHistory_));
+}
+
+void TFormMain::History1Click()
+{
+    if (openHistory_)
+        openHistory_();
+}
+
+void TFormMain::StoppageBegan()
+{
+    if (RunState() == 0 || inStoppage_)
+        return;
+    inStoppage_ = true;
+    Label_Counter->SetColor(QColor(255, 176, 0));
+    Label_Counter->SetFontColor(ToQColor(clBlack));
+    const bool hadZones = AnalogMeter1->ShowZones();
+    const float before = AnalogMeter1->Value();
+    AnalogMeter1->SetValue(AnalogMeter1->Min());
+    if (AnalogMeter1->Value() != before && hadZones)
+        NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
+    if (ReportZones & 2)
+        WriteProtocol("HALT");
+}
+
+void TFormMain::StoppageEnded(bool byPiece)
+{
+    if (!inStoppage_)
+        return;
+    inStoppage_ = false;
+    Label_Counter->SetColor(ToQColor(clBlack));
+    Label_Counter->SetFontColor(ToQColor(clLime));
+    if (byPiece && (ReportZones & 2))
+        WriteProtocol("GO");
 }
 
 // --- hardware ---------------------------------------------------------------
@@ -988,7 +1054,7 @@ void TFormMain::SetDialogs(TFormConfig* config, Tfm_About* about)
     FormConfig = config;
     fm_About = about;
     if (fm_About)
-        fm_About->SetProtocolPath(QString::fromStdU16String(Protocol->ProtocolFileName().u16string()));
+        fm_About->SetProtocolPath(PathText(Protocol->ProtocolFileName()));
     if (fm_About)
         fm_About->OnFormClose = [this] {
             MakeOpaque();

@@ -66,6 +66,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     TMenuItem* Configuration1 = nullptr;
     TMenuItem* Protocol1 = nullptr;
+    TMenuItem* History1 = nullptr; // hidden until a history window is offered
     TMenuItem* Hardware1 = nullptr;
     QMenu* HardwareMenu = nullptr;
     TMenuItem* mNoHard = nullptr;
@@ -93,6 +94,7 @@ public:
     TMenuItem* Test1 = nullptr;
     TMenuItem* Help2 = nullptr;
     TMenuItem* About2 = nullptr;
+    TMenuItem* mHistory = nullptr; // Ctrl+H, enabled with History1
 
     // The other forms of the program (created by the program body).
     TFormConfig* FormConfig = nullptr;
@@ -125,6 +127,14 @@ public:
     // Shows the count and the gauge at most once per frame.
     TFramePacer* FramePacer = nullptr;
 
+    // Settings of the shift record, kept as read so that a program that
+    // never had them writes none: seconds without a piece that make a
+    // stoppage (0 off) and the shifts' starts.
+    std::optional<std::int32_t> StopAfterSetting;
+    std::optional<std::string> ShiftsSetting;
+    std::int32_t StopAfter() const { return StopAfterSetting.value_or(0); }
+    std::string Shifts() const { return ShiftsSetting.value_or("06:00,14:00,22:00"); }
+
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
     std::int32_t RunState() const;
@@ -151,6 +161,19 @@ public:
     void AnalogMeter1FallBelowLow();
     void PopupMenu1Popup();
     void Protocol1Click();
+
+    // The popup's "History .." and Ctrl+H call `open`; without one they are
+    // not there.
+    void SetHistoryHandler(std::function<void()> open);
+    void History1Click();
+
+    // The line stands still during a run: the needle falls to the scale's
+    // minimum and the count panel turns amber; with bit 1 of ReportZones a
+    // "HALT" line is written. The end restores the count panel (the next
+    // piece moves the needle) and, when a piece ended it, writes "GO".
+    void StoppageBegan();
+    void StoppageEnded(bool byPiece);
+    bool InStoppage() const { return inStoppage_; }
 
     void MMenuClick();
     void smMinimizeClick();
@@ -236,4 +259,6 @@ private:
 
     bool appActive_ = true;
     bool protocolLossShown_ = false;
+    bool inStoppage_ = false;
+    std::function<void()> openHistory_;
 };

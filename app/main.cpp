@@ -21,8 +21,16 @@
 #include "Version.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
+#ifdef PIECECOUNT_RECORD
+#include "app/TRecordLink.h"
+#include "record/ExportCommand.h"
+#include "record/TRecordStore.h"
+
+#include <QtCore/QCoreApplication>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -31,13 +39,29 @@
 #include <string>
 #include <vector>
 
+#ifdef PIECECOUNT_RECORD
+constexpr bool WithExport = true;
+#else
+constexpr bool WithExport = false;
+#endif
+
 int main(int argc, char** argv)
 {
     // --help and --version answer without a display.
     const std::string program =
         argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
     const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
-                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion);
+                                                      program, std::string(PieceCountName) + ' ' + PieceCountVersion,
+                                                      WithExport);
+#ifdef PIECECOUNT_RECORD
+    // The export runs without a window.
+    if (commandLine.Action == TCommandLine::TAction::ExportCsv) {
+        UseParentConsole();
+        QCoreApplication core(argc, argv);
+        const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        return RunCsvExport(QCoreApplication::arguments(), TRecordStore::DefaultPath(base));
+    }
+#endif
     if (commandLine.Action != TCommandLine::TAction::Run) {
         UseParentConsole();
         std::FILE* out = commandLine.Action == TCommandLine::TAction::Fail ? stderr : stdout;
@@ -88,6 +112,11 @@ int main(int argc, char** argv)
 #endif
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
+#ifdef PIECECOUNT_RECORD
+    // The shift record observes the counting from the first frame on (no run
+    // can start before); it goes before the window and writes what is pending.
+    std::unique_ptr<TRecordLink> record;
+#endif
     FormMain.MakeAbout = [&] {
         fm_About = std::make_unique<Tfm_About>(&FormMain);
         return fm_About.get();
@@ -97,6 +126,10 @@ int main(int argc, char** argv)
         return FormConfig.get();
     };
     AfterFirstFrame(&FormMain, [&] {
+#ifdef PIECECOUNT_RECORD
+        record = std::make_unique<TRecordLink>(FormMain,
+                                               QFileInfo(TApplication::applicationFilePath()).completeBaseName());
+#endif
         // The sizes task bars and window switchers show. Larger ones would
         // cost some hundred kilobytes at every start (the window system gets
         // every size's pixels); desktops take those from the installed icon.

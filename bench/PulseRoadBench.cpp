@@ -9,6 +9,9 @@
 #include "platform/TickSource.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/platform/FakePosixSerialSys.h"
+#ifdef PIECECOUNT_RECORD
+#include "app/TRecordLink.h"
+#endif
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -119,26 +122,44 @@ private:
 
 // The main window on fakes: settings in memory, the protocol file in a
 // folder of its own, no sound, no shell; COM1 chosen as the input, counting.
-// `ports` replaces the fake serial ports when given.
+// `ports` replaces the fake serial ports when given; with `recording` the
+// shift record observes the window, its file in the rig's folder.
 class TRoadRig : public TFakePlatform {
 public:
-    explicit TRoadRig(ISerialPorts* other = nullptr)
+    explicit TRoadRig(ISerialPorts* other = nullptr, bool recording = false)
     {
         line = ports.Add("COM1");
         if (other)
             SetSerialPorts(other);
         settings.Keys["\\Software\\count"]["Port"] = std::int32_t{1};
         form = MakeForm();
+#ifdef PIECECOUNT_RECORD
+        if (recording)
+            record = std::make_unique<TRecordLink>(
+                *form, std::make_unique<TRecordStore>(QString::fromStdString((dir.Path() / "count.sqlite").string())),
+                SystemUtcMs, QTimeZone::systemTimeZone(), [](const QString&) {});
+#else
+        (void)recording;
+#endif
         form->show();
         QCoreApplication::processEvents();
         form->cmd_StartStopClick();
         QCoreApplication::processEvents();
     }
-    ~TRoadRig() { form.reset(); }
+    ~TRoadRig()
+    {
+#ifdef PIECECOUNT_RECORD
+        record.reset();
+#endif
+        form.reset();
+    }
     bool Ready() const { return form->ComPort->Connected() && form->RunState() == 1; }
 
     std::shared_ptr<TFakeSerialLine> line;
     std::unique_ptr<TFormMain> form;
+#ifdef PIECECOUNT_RECORD
+    std::unique_ptr<TRecordLink> record;
+#endif
 };
 
 void ReportFlood(benchmark::State& state, double seconds, double cpu, int counted)
@@ -164,10 +185,10 @@ std::thread Flood(TFakeSerialLine& line, std::atomic<bool>& done)
 
 // ---- the whole road, flooded ---------------------------------------------
 
-void BM_PulseRoad(benchmark::State& state)
+void RunFlood(benchmark::State& state, bool recording)
 {
     for (auto _ : state) {
-        TRoadRig rig;
+        TRoadRig rig(nullptr, recording);
         if (!rig.Ready()) {
             state.SkipWithError("the main window did not open the fake port or did not start");
             return;
@@ -186,7 +207,24 @@ void BM_PulseRoad(benchmark::State& state)
         ReportFlood(state, std::chrono::duration<double>(t1 - t0).count(), cpu, counted());
     }
 }
+
+void BM_PulseRoad(benchmark::State& state) { RunFlood(state, false); }
 BENCHMARK(BM_PulseRoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#ifdef PIECECOUNT_RECORD
+// The same flood with the shift record observing the window.
+void BM_PulseRoadRecording(benchmark::State& state) { RunFlood(state, true); }
+BENCHMARK(BM_PulseRoadRecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bool recordingRows =
+    AddSummaryRow({"pulse road, shift record on: pulses per second", "1/s", {"BM_PulseRoadRecording", "pulses_per_s"},
+                   {"BM_PulseRoad", "pulses_per_s"}, "pulse road, record off"})
+    && AddSummaryRow({"pulse road, shift record on: CPU time per pulse", "us",
+                      {"BM_PulseRoadRecording", "cpu_us_per_pulse"}, {"BM_PulseRoad", "cpu_us_per_pulse"},
+                      "pulse road, record off", TGoal::RatioAtMost, 1.10})
+    && AddSummaryRow({"pulse road, shift record on: pulses lost", "pulses", {"BM_PulseRoadRecording", "lost"}, {},
+                      "", TGoal::ValueAtMost, 0});
+#endif
 
 // ---- the floor: the port and its watcher alone ----------------------------
 

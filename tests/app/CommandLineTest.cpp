@@ -72,4 +72,25 @@ TEST(CommandLine, AnythingElseFailsWithExitCodeTwo)
     }
 }
 
+// With the shift record the export is an action of its own; its values are
+// checked by the export. Without it the options are unknown.
+TEST(CommandLine, TheExportIsAnActionWhereTheRecordIs)
+{
+    auto withExport = [](const std::vector<std::string>& args) {
+        return ParseCommandLine(args, "piececount", "PieceCount 1.0", true);
+    };
+    EXPECT_EQ(withExport({"--export-csv", "-"}).Action, TAction::ExportCsv);
+    EXPECT_EQ(withExport({"--from", "2026-12-01", "--export-csv", "out.csv", "--to", "x"}).Action, TAction::ExportCsv);
+    EXPECT_EQ(withExport({"--export-csv", "-", "--help"}).Action, TAction::ShowHelp);
+    EXPECT_NE(withExport({"--help"}).Output.find("--export-csv FILE"), std::string::npos);
+    EXPECT_EQ(Parse({"--help"}).Output.find("--export-csv"), std::string::npos);
+
+    const TCommandLine missing = withExport({"--export-csv"});
+    EXPECT_EQ(missing.Action, TAction::Fail);
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_EQ(withExport({"--from", "2026-12-01"}).Action, TAction::Fail);
+    EXPECT_EQ(Parse({"--export-csv", "-"}).Output,
+              "piececount: unknown option '--export-csv'\nTry 'piececount --help' for more information.\n");
+}
+
 } // namespace

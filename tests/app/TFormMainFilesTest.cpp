@@ -2,6 +2,7 @@
 
 #include "app/TMenuItem.h"
 #include "comms/TComPort.h"
+#include "dialogs/Tfm_About.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,19 @@ TEST_F(FormMainFilesTest, AnExecutablePathOfAnyBytesFixesTheProtocolAndTheKey)
     form->Protocol1Click();
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].target, (folder / "co\xffunt.txt").string());
+
+    // Where the path is shown, bytes that are not UTF-8 show as replacement
+    // characters.
+    const QString shownPath = QStringLiteral("co\uFFFDunt.txt");
+    QStringList shown;
+    form->ProtocolLostDisplay = [&](const QString& text) { shown << text; };
+    EXPECT_NO_THROW(form->ProtocolLineLost());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(shownPath)) << shown[0].toStdString();
+    auto about = std::make_unique<Tfm_About>(form.get());
+    EXPECT_NO_THROW(form->SetDialogs(nullptr, about.get()));
+    form->SetDialogs(nullptr, nullptr);
+    about.reset();
 
     form->mResetClick();
     form.reset();

@@ -53,7 +53,8 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
     const QList<QAction*> items = form->PopupMenu1->actions();
     ASSERT_GE(items.size(), 3);
     EXPECT_EQ(items[1], form->Protocol1);
-    EXPECT_EQ(items[2]->text(), "Network ..");
+    // After "Protocol .." and any item the shift record puts below it.
+    EXPECT_EQ(items[items.indexOf(form->Hardware1) - 1]->text(), "Network ..");
     EXPECT_EQ(l.TopicPrefix().rfind("piececount/", 0), 0u);
     EXPECT_EQ(l.TopicPrefix().substr(l.TopicPrefix().size() - 6), "/count");
     form->WriteSettings();

@@ -1,0 +1,332 @@
+#include "record/TRecordStore.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUuid>
+#include <QtCore/QVariant>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+#include <limits>
+
+namespace {
+
+// SQLite's primary result codes for a file that is damaged or no database.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+// Each step brings the schema from version i to i + 1.
+const char* const kMigrations[][4] = {
+    // 0 -> 1: minutes and protocol events.
+    {"CREATE TABLE minutes (utc_minute INTEGER PRIMARY KEY, utc_offset INTEGER NOT NULL,"
+     " pieces INTEGER NOT NULL DEFAULT 0, running_ms INTEGER NOT NULL DEFAULT 0)",
+     "CREATE TABLE events (id INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL, utc_offset INTEGER NOT NULL,"
+     " word TEXT NOT NULL, count INTEGER NOT NULL)",
+     "CREATE INDEX events_time ON events (utc_ms)", nullptr},
+    // 1 -> 2: stoppages.
+    {"CREATE TABLE stoppages (begin_ms INTEGER PRIMARY KEY, end_ms INTEGER, utc_offset INTEGER NOT NULL)",
+     nullptr, nullptr, nullptr},
+};
+static_assert(std::size(kMigrations) == TRecordStore::SchemaVersion);
+
+int NativeCode(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : 0;
+}
+
+} // namespace
+
+TRecordStore::TRecordStore(QString path, TMode mode)
+    : path_(std::move(path))
+    , mode_(mode)
+    , connection_(QStringLiteral("record-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    StampNow = [] { return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); };
+}
+
+TRecordStore::~TRecordStore()
+{
+    CloseConnection();
+}
+
+QString TRecordStore::DefaultPath(const QString& exeBaseName)
+{
+    // ${XDG_DATA_HOME:-~/.local/share} on Linux, %LOCALAPPDATA% on Windows.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base).filePath(exeBaseName + QLatin1Char('/') + exeBaseName + QStringLiteral(".sqlite"));
+}
+
+bool TRecordStore::Fail(const QString& what, const QSqlError& error)
+{
+    lastErrorCode_ = NativeCode(error);
+    problem_ = QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path_), error.text());
+    return false;
+}
+
+bool TRecordStore::Damaged() const
+{
+    return lastErrorCode_ == kSqliteCorrupt || lastErrorCode_ == kSqliteNotADatabase;
+}
+
+void TRecordStore::CloseConnection()
+{
+    if (QSqlDatabase::contains(connection_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection_);
+    }
+    open_ = false;
+}
+
+bool TRecordStore::OpenConnection()
+{
+    lastErrorCode_ = 0;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    if (!db.isValid()) {
+        problem_ = QStringLiteral("The SQLite driver of Qt is not installed; the shift record is not kept.");
+        QSqlDatabase::removeDatabase(connection_);
+        return false;
+    }
+    db.setDatabaseName(path_);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=100");
+    if (mode_ == TMode::ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open())
+        return Fail(QStringLiteral("Cannot open"), db.lastError());
+    QSqlQuery q(db);
+    // Reading the schema is the first touch of the file: a file that is
+    // no database fails here.
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return Fail(QStringLiteral("Cannot read"), q.lastError());
+    if (mode_ == TMode::ReadWrite) {
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return Fail(QStringLiteral("Cannot read"), q.lastError());
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return true;
+}
+
+bool TRecordStore::Open()
+{
+    CloseConnection();
+    problem_.clear();
+    empty_ = false;
+    if (mode_ == TMode::ReadOnly && !QFileInfo::exists(path_)) {
+        empty_ = true;
+        open_ = true;
+        return true;
+    }
+    if (mode_ == TMode::ReadWrite && !QDir().mkpath(QFileInfo(path_).absolutePath())) {
+        problem_ = QStringLiteral("Cannot make the folder of %1.").arg(QDir::toNativeSeparators(path_));
+        return false;
+    }
+    if (OpenConnection() && Migrate()) {
+        open_ = true;
+        return true;
+    }
+    if (Damaged())
+        return Renew();
+    CloseConnection();
+    return false;
+}
+
+bool TRecordStore::Renew()
+{
+    if (mode_ != TMode::ReadWrite)
+        return false;
+    CloseConnection();
+    if (!MoveAside())
+        return false;
+    if (!OpenConnection() || !Migrate()) {
+        CloseConnection();
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool TRecordStore::MoveAside()
+{
+    const QString aside = path_ + QStringLiteral(".corrupt-") + StampNow();
+    if (!QFile::rename(path_, aside)) {
+        problem_ = QStringLiteral("%1 is damaged and cannot be moved aside.").arg(QDir::toNativeSeparators(path_));
+        return false;
+    }
+    // The journal belongs to the damaged file.
+    QFile::rename(path_ + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(path_ + QStringLiteral("-shm"));
+    movedAside_ = aside;
+    return true;
+}
+
+bool TRecordStore::Migrate()
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return Fail(QStringLiteral("Cannot read"), q.lastError());
+    const int version = q.value(0).toInt();
+    if (version > SchemaVersion) {
+        // Its tables keep the columns this program reads: reading goes on.
+        if (mode_ == TMode::ReadOnly)
+            return true;
+        problem_ = QStringLiteral("%1 was written by a newer version of the program (schema %2); it is left as it is.")
+                       .arg(QDir::toNativeSeparators(path_))
+                       .arg(version);
+        return false;
+    }
+    if (version == SchemaVersion || mode_ == TMode::ReadOnly)
+        return true;
+    if (!db.transaction())
+        return Fail(QStringLiteral("Cannot write"), db.lastError());
+    for (int v = version; v < SchemaVersion; ++v) {
+        for (const char* statement : kMigrations[v]) {
+            if (statement && !q.exec(QString::fromLatin1(statement))) {
+                Fail(QStringLiteral("Cannot bring forward"), q.lastError());
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) || !db.commit()) {
+        Fail(QStringLiteral("Cannot write"), q.lastError().isValid() ? q.lastError() : db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool TRecordStore::Write(const TRecordBatch& batch)
+{
+    if (batch.Empty())
+        return true;
+    if (!open_ || empty_ || mode_ == TMode::ReadOnly) {
+        if (problem_.isEmpty())
+            problem_ = QStringLiteral("The shift record is not open.");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.transaction())
+        return Fail(QStringLiteral("Cannot write"), db.lastError());
+    QSqlQuery m(db);
+    QSqlQuery e(db);
+    QSqlQuery s(db);
+    bool ok = m.prepare(QStringLiteral(
+                  "INSERT INTO minutes (utc_minute, utc_offset, pieces, running_ms) VALUES (?, ?, ?, ?)"
+                  " ON CONFLICT (utc_minute) DO UPDATE SET pieces = pieces + excluded.pieces,"
+                  " running_ms = running_ms + excluded.running_ms"))
+        && e.prepare(QStringLiteral("INSERT INTO events (utc_ms, utc_offset, word, count) VALUES (?, ?, ?, ?)"))
+        && s.prepare(QStringLiteral("INSERT OR REPLACE INTO stoppages (begin_ms, end_ms, utc_offset) VALUES (?, ?, ?)"));
+    QSqlQuery* failed = ok ? nullptr : (m.lastError().isValid() ? &m : e.lastError().isValid() ? &e : &s);
+    for (const TMinuteRecord& r : batch.Minutes) {
+        if (failed)
+            break;
+        m.bindValue(0, qint64(r.UtcMinute));
+        m.bindValue(1, r.OffsetSeconds);
+        m.bindValue(2, qint64(r.Pieces));
+        m.bindValue(3, qint64(r.RunningMs));
+        if (!m.exec())
+            failed = &m;
+    }
+    for (const TEventRecord& r : batch.Events) {
+        if (failed)
+            break;
+        e.bindValue(0, qint64(r.UtcMs));
+        e.bindValue(1, r.OffsetSeconds);
+        e.bindValue(2, QString::fromStdString(r.Word));
+        e.bindValue(3, r.Count);
+        if (!e.exec())
+            failed = &e;
+    }
+    for (const TStoppageRecord& r : batch.Stoppages) {
+        if (failed)
+            break;
+        s.bindValue(0, qint64(r.BeginUtcMs));
+        s.bindValue(1, r.EndUtcMs == TStoppageRecord::Open ? QVariant() : QVariant(qint64(r.EndUtcMs)));
+        s.bindValue(2, r.OffsetSeconds);
+        if (!s.exec())
+            failed = &s;
+    }
+    if (failed) {
+        Fail(QStringLiteral("Cannot write"), failed->lastError());
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        Fail(QStringLiteral("Cannot write"), db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+std::vector<TMinuteRecord> TRecordStore::Minutes(std::int64_t fromMinute, std::int64_t toMinute)
+{
+    std::vector<TMinuteRecord> out;
+    if (!open_ || empty_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT utc_minute, utc_offset, pieces, running_ms FROM minutes"
+                             " WHERE utc_minute >= ? AND utc_minute < ? ORDER BY utc_minute"));
+    q.bindValue(0, qint64(fromMinute));
+    q.bindValue(1, qint64(toMinute));
+    if (!q.exec()) {
+        Fail(QStringLiteral("Cannot read"), q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+    return out;
+}
+
+std::vector<TStoppageRecord> TRecordStore::Stoppages(std::int64_t fromMs, std::int64_t toMs)
+{
+    std::vector<TStoppageRecord> out;
+    if (!open_ || empty_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT begin_ms, end_ms, utc_offset FROM stoppages"
+                             " WHERE begin_ms < ? AND (end_ms IS NULL OR end_ms > ?) ORDER BY begin_ms"));
+    q.bindValue(0, qint64(toMs));
+    q.bindValue(1, qint64(fromMs));
+    if (!q.exec()) {
+        Fail(QStringLiteral("Cannot read"), q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).isNull() ? TStoppageRecord::Open : q.value(1).toLongLong(),
+                       q.value(2).toInt()});
+    return out;
+}
+
+std::vector<TEventRecord> TRecordStore::Events(std::int64_t fromMs, std::int64_t toMs)
+{
+    std::vector<TEventRecord> out;
+    if (!open_ || empty_)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT utc_ms, utc_offset, word, count FROM events"
+                             " WHERE utc_ms >= ? AND utc_ms < ? ORDER BY utc_ms, id"));
+    q.bindValue(0, qint64(fromMs));
+    q.bindValue(1, qint64(toMs));
+    if (!q.exec()) {
+        Fail(QStringLiteral("Cannot read"), q.lastError());
+        return out;
+    }
+    while (q.next())
+        out.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString().toStdString(),
+                       q.value(3).toInt()});
+    return out;
+}

@@ -1,0 +1,186 @@
+#ifdef PIECECOUNT_RECORD
+
+#include "tests/app/FormMainFixture.h"
+
+#include "app/TMenuItem.h"
+#include "app/TPanel.h"
+#include "app/TRecordLink.h"
+#include "gauge/TAnalogMeter.h"
+#include "history/THistoryWindow.h"
+#include "record/TCsvExport.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QMenu>
+
+namespace {
+
+class RecordLinkTest : public FormMainTest {
+protected:
+    QString Db() const { return QString::fromStdString((dir.Path() / "data" / "count.sqlite").string()); }
+    std::unique_ptr<TRecordLink> Link()
+    {
+        auto store = std::make_unique<TRecordStore>(Db());
+        store->StampNow = [] { return QStringLiteral("20261211T140327Z"); };
+        return std::make_unique<TRecordLink>(*form, std::move(store), [this] { return utcNow; },
+                                             QTimeZone("Europe/Berlin"),
+                                             [this](const QString& text) { told.push_back(text); });
+    }
+    std::int64_t StoredPieces()
+    {
+        TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);
+        EXPECT_TRUE(reader.Open());
+        std::int64_t n = 0;
+        for (const TMinuteRecord& m : reader.Minutes(INT64_MIN, INT64_MAX))
+            n += m.Pieces;
+        return n;
+    }
+    // Pulses with the wall clock moving along with the ticks.
+    void Run(int n, std::uint32_t ms)
+    {
+        for (int i = 0; i < n; ++i) {
+            utcNow += ms;
+            ticks.Advance(ms);
+            form->CountPulse();
+        }
+    }
+
+    std::int64_t utcNow = 1796994207000; // 2026-12-11 14:03:27 in Berlin
+    std::vector<QString> told;
+};
+
+} // namespace
+
+// Count for a few minutes, stop and exit: the record holds the count.
+TEST_F(RecordLinkTest, EveryPieceIsInTheRecordAfterAStopAndExit)
+{
+    Make();
+    auto link = Link();
+    form->cmd_StartStopClick();
+    Run(150, 2000); // five minutes
+    form->cmd_StartStopClick();
+    form->cmd_StartStopClick();
+    Run(7, 1000);
+    form->close();
+    link.reset();
+    EXPECT_EQ(StoredPieces(), form->Count());
+    EXPECT_EQ(form->Count(), 157);
+    EXPECT_TRUE(told.empty());
+}
+
+// A stoppage shows in the window; its protocol lines come only with bit 1
+// of the report options.
+TEST_F(RecordLinkTest, AStoppageShowsAndIsReportedWithBitOne)
+{
+    for (const std::int32_t ro : {1, 3}) {
+        SCOPED_TRACE(ro);
+        std::filesystem::remove(dir.Path() / "count.txt");
+        Make();
+        form->StopAfterSetting = 30;
+        form->ReportZones = ro;
+        auto link = Link();
+        form->cmd_StartStopClick();
+        Run(10, 1000);
+        const float rate = form->AnalogMeter1->Value();
+        ASSERT_GT(rate, 0.0f);
+        utcNow += 31000;
+        ticks.Advance(31000);
+        link->Watch().Check();
+        EXPECT_TRUE(form->InStoppage());
+        EXPECT_EQ(form->AnalogMeter1->Value(), form->AnalogMeter1->Min());
+        EXPECT_EQ(form->Label_Counter->grab().toImage().pixelColor(8, 8), QColor(255, 176, 0));
+        Run(1, 1000);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->InStoppage());
+        EXPECT_EQ(form->Label_Counter->grab().toImage().pixelColor(8, 8), QColor(Qt::black));
+
+        std::vector<std::string> words;
+        for (const std::string& line : Lines())
+            words.push_back(line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+        const bool halt = std::find(words.begin(), words.end(), "HALT") != words.end();
+        const bool go = std::find(words.begin(), words.end(), "GO") != words.end();
+        EXPECT_EQ(halt, ro == 3);
+        EXPECT_EQ(go, ro == 3);
+        if (ro == 3)
+            EXPECT_EQ(Lines().back(), std::to_string(form->Count()) + "\tGO\t14:03:27");
+
+        link->Keeper().Write();
+        TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);
+        ASSERT_TRUE(reader.Open());
+        const auto stoppages = reader.Stoppages(INT64_MIN, INT64_MAX);
+        ASSERT_FALSE(stoppages.empty());
+        EXPECT_EQ(stoppages.back().EndUtcMs - stoppages.back().BeginUtcMs, 32000);
+        link.reset();
+        form.reset();
+    }
+}
+
+// A damaged record is moved aside once, counting goes on, the window says so once.
+TEST_F(RecordLinkTest, ADamagedRecordIsMovedAsideAndCountingGoesOn)
+{
+    std::filesystem::create_directories(dir.Path() / "data");
+    WriteWholeFile(Db().toStdString(), std::string(5000, '\x01'));
+    Make();
+    auto link = Link();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].indexOf(QStringLiteral("count.sqlite.corrupt-20261211T140327Z")), -1);
+    form->cmd_StartStopClick();
+    Run(5, 1000);
+    form->cmd_StartStopClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Count(), 5);
+    EXPECT_EQ(StoredPieces(), 5);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "count.sqlite.corrupt-20261211T140327Z"));
+    EXPECT_EQ(told.size(), 1u);
+}
+
+// "History .." appears only with the record; Ctrl+H opens the window, and
+// counting goes on while it is open.
+TEST_F(RecordLinkTest, HistoryItemOpensTheWindowWhileCountingGoesOn)
+{
+    Make();
+    EXPECT_FALSE(form->History1->isVisible());
+    EXPECT_FALSE(form->mHistory->isEnabled());
+    auto link = Link();
+    const QList<QAction*> items = form->PopupMenu1->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[2], form->History1);
+    EXPECT_EQ(form->History1->text(), QStringLiteral("History ..\tCtrl+H"));
+    EXPECT_TRUE(form->History1->isVisible());
+    EXPECT_EQ(form->mHistory->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+
+    form->cmd_StartStopClick();
+    Run(3, 1000);
+    form->mHistory->trigger();
+    ASSERT_NE(link->History(), nullptr);
+    EXPECT_TRUE(link->History()->isVisible());
+    EXPECT_EQ(link->History()->History().Pieces, 3) << "what is not yet written shows too";
+    Run(4, 1000);
+    EXPECT_EQ(form->Count(), 7);
+    link->History()->Refresh();
+    EXPECT_EQ(link->History()->History().Pieces, 7);
+    link.reset();
+    EXPECT_FALSE(form->History1->isVisible());
+}
+
+// The new settings are written only once they exist, and then kept.
+TEST_F(RecordLinkTest, StopAfterAndShiftsAreStoredOnlyOnceSet)
+{
+    Make();
+    form.reset();
+    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("StopAfter"), 0u);
+    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("Shifts"), 0u);
+    Make();
+    EXPECT_EQ(form->StopAfter(), 0);
+    EXPECT_EQ(form->Shifts(), "06:00,14:00,22:00");
+    settings.Keys["\\Software\\count"]["StopAfter"] = std::int32_t{45};
+    settings.Keys["\\Software\\count"]["Shifts"] = std::string("07:00,19:00");
+    Make();
+    EXPECT_EQ(form->StopAfter(), 45);
+    EXPECT_EQ(form->Shifts(), "07:00,19:00");
+    form.reset();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("StopAfter")), 45);
+    EXPECT_EQ(std::get<std::string>(Stored("Shifts")), "07:00,19:00");
+}
+
+#endif

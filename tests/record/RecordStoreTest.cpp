@@ -1,0 +1,160 @@
+#include "record/TRecordStore.h"
+#include "tests/platform/TempFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class RecordStoreTest : public ::testing::Test {
+protected:
+    QString Path() const { return QString::fromStdString((dir.Path() / "data" / "count.sqlite").string()); }
+
+    // Runs statements on the file with a connection of its own.
+    void Exec(const QStringList& statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(Path());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& s : statements)
+                ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+
+    // The first value of a query, with a connection of its own.
+    QString Query(const QString& statement)
+    {
+        QString value;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(Path());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(statement) && q.next())
+                    value = q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return value;
+    }
+
+    TTempFolder dir;
+};
+
+const TRecordBatch kFirst{
+    {{29000000, 3600, 5, 60000}, {29000001, 3600, 2, 30500}},
+    {{1740000000000, 3600, "START", 0}, {1740000030000, 3600, "\"0\"", 0}},
+    {{1740000010000, TStoppageRecord::Open, 3600}}};
+
+} // namespace
+
+// What is written comes back: minutes add up across writes, events keep
+// their order and words, a stoppage's end replaces its open state.
+TEST_F(RecordStoreTest, BatchesRoundTripAndMinutesAddUp)
+{
+    TRecordStore store(Path());
+    ASSERT_TRUE(store.Open()) << store.Problem().toStdString();
+    ASSERT_TRUE(store.Write(kFirst));
+    TRecordBatch second;
+    second.Minutes = {{29000001, 3600, 3, 29500}, {29000100, 7200, 1, 0}};
+    second.Stoppages = {{1740000010000, 1740000070000, 3600}};
+    ASSERT_TRUE(store.Write(second));
+
+    const std::vector<TMinuteRecord> expected{{29000000, 3600, 5, 60000}, {29000001, 3600, 5, 60000}};
+    EXPECT_EQ(store.Minutes(29000000, 29000002), expected);
+    EXPECT_EQ(store.Minutes(29000000, 29000101).size(), 3u);
+    EXPECT_EQ(store.Events(0, 1740000030001), kFirst.Events);
+    EXPECT_EQ(store.Stoppages(1740000000000, 1740000100000),
+              (std::vector<TStoppageRecord>{{1740000010000, 1740000070000, 3600}}));
+    EXPECT_TRUE(store.Stoppages(1740000070000, 1740000100000).empty());
+
+    // Another connection, as after a restart, reads the same in WAL mode.
+    TRecordStore again(Path(), TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(again.Open());
+    EXPECT_EQ(again.Minutes(29000000, 29000002), expected);
+    EXPECT_EQ(Query(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+}
+
+// A file of the first schema (no stoppages) is brought forward and keeps
+// its minutes.
+TEST_F(RecordStoreTest, AnOlderSchemaIsBroughtForward)
+{
+    std::filesystem::create_directories(dir.Path() / "data");
+    Exec({QStringLiteral("CREATE TABLE minutes (utc_minute INTEGER PRIMARY KEY, utc_offset INTEGER NOT NULL,"
+                         " pieces INTEGER NOT NULL DEFAULT 0, running_ms INTEGER NOT NULL DEFAULT 0)"),
+          QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
+                         " utc_offset INTEGER NOT NULL, word TEXT NOT NULL, count INTEGER NOT NULL)"),
+          QStringLiteral("INSERT INTO minutes VALUES (100, 0, 7, 60000)"), QStringLiteral("PRAGMA user_version = 1")});
+    TRecordStore store(Path());
+    ASSERT_TRUE(store.Open()) << store.Problem().toStdString();
+    EXPECT_EQ(store.Minutes(0, 1000), (std::vector<TMinuteRecord>{{100, 0, 7, 60000}}));
+    EXPECT_TRUE(store.Write(kFirst));
+    EXPECT_EQ(store.Stoppages(0, INT64_MAX).size(), 1u);
+}
+
+// A newer program's file is left alone for writing but can still be read.
+TEST_F(RecordStoreTest, ANewerSchemaIsNotWritten)
+{
+    std::filesystem::create_directories(dir.Path() / "data");
+    Exec({QStringLiteral("CREATE TABLE minutes (utc_minute INTEGER PRIMARY KEY, utc_offset INTEGER NOT NULL,"
+                         " pieces INTEGER NOT NULL DEFAULT 0, running_ms INTEGER NOT NULL DEFAULT 0, extra TEXT)"),
+          QStringLiteral("INSERT INTO minutes VALUES (100, 0, 7, 60000, 'x')"), QStringLiteral("PRAGMA user_version = 9")});
+    TRecordStore store(Path());
+    EXPECT_FALSE(store.Open());
+    EXPECT_NE(store.Problem().indexOf(QStringLiteral("newer")), -1);
+    EXPECT_FALSE(store.Write(kFirst));
+    TRecordStore reader(Path(), TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.Minutes(0, 1000).size(), 1u);
+}
+
+// A damaged file is renamed aside with a time stamp and a new record starts;
+// a reader never renames or creates anything.
+TEST_F(RecordStoreTest, ADamagedFileIsMovedAsideWithATimeStamp)
+{
+    std::filesystem::create_directories(dir.Path() / "data");
+    const std::string garbage(4096, '\x5a');
+    WriteWholeFile(Path().toStdString(), garbage);
+
+    TRecordStore reader(Path(), TRecordStore::TMode::ReadOnly);
+    EXPECT_FALSE(reader.Open());
+    EXPECT_FALSE(reader.Problem().isEmpty());
+    EXPECT_EQ(ReadWholeFile(Path().toStdString()), garbage);
+
+    TRecordStore store(Path());
+    store.StampNow = [] { return QStringLiteral("20261211T140327Z"); };
+    ASSERT_TRUE(store.Open()) << store.Problem().toStdString();
+    const std::string aside = Path().toStdString() + ".corrupt-20261211T140327Z";
+    EXPECT_EQ(store.MovedAside().toStdString(), aside);
+    EXPECT_EQ(ReadWholeFile(aside), garbage);
+    EXPECT_TRUE(store.Write(kFirst));
+    EXPECT_EQ(store.Minutes(0, INT64_MAX).size(), 2u);
+}
+
+TEST_F(RecordStoreTest, AReaderOfAMissingFileFindsNothingAndCreatesNothing)
+{
+    TRecordStore reader(Path(), TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_TRUE(reader.Minutes(INT64_MIN, INT64_MAX).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data"));
+}
+
+TEST(RecordStorePathTest, FollowsXdgDataHome)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(TRecordStore::DefaultPath(QStringLiteral("count")), QStringLiteral("/srv/data/count/count.sqlite"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(TRecordStore::DefaultPath(QStringLiteral("count")),
+              QDir::homePath() + QStringLiteral("/.local/share/count/count.sqlite"));
+    if (!saved.isNull())
+        qputenv("XDG_DATA_HOME", saved);
+}

@@ -144,6 +144,7 @@ TEST_F(ProgramProcessTest, ALostDisplayWritesStopAndSavesTheCount)
     std::filesystem::remove(home() / ".config" / "count.conf");
     xvfb.terminate();
     ASSERT_TRUE(Ended(first));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by exit(), not by a signal";
     EXPECT_NE(Protocol().find("4\tSTOP\t"), std::string::npos) << Protocol();
     EXPECT_NE(Settings().find("Counter=4"), std::string::npos) << "saved again on the way out";
 }

@@ -390,6 +390,13 @@ void TFormMain::CreateComponents()
     ComPort->SetWriteBufSize(64);
     ComPort->SetReadBufSize(64);
     ComPort->OnDSR = [this](void*) { Guard(&TFormMain::ComPortDSR)(); };
+    ComPort->OnLost = [this](void*) {
+        // Closing the port ends its watcher: not from inside its callback.
+        QTimer::singleShot(0, this, Guard(&TFormMain::ComPortLost));
+    };
+    ReconnectTimer = new QTimer(this);
+    ReconnectTimer->setInterval(ReconnectMs);
+    connect(ReconnectTimer, &QTimer::timeout, this, Guard(&TFormMain::ReconnectTimerTimer));
 
     Timer = new TReportTimer(this);
     Timer->SetInterval(60000);
@@ -947,8 +954,55 @@ void TFormMain::EnableEdgeItems()
         item->setEnabled(ComPort->Connected());
 }
 
+void TFormMain::ShowPortLost(bool lost)
+{
+    portLost_ = lost;
+    const int port = Hardware1->Tag();
+    Label_Counter->SetFontColor(ToQColor(lost ? clGray : clLime));
+    Label_Counter->setToolTip(lost ? QStringLiteral("COM%1 is lost: reconnecting by itself when the device is back.")
+                                         .arg(port)
+                                   : QString());
+    for (QAction* a : portGroup_->actions())
+        if (auto* item = qobject_cast<TMenuItem*>(a); item && item->Tag() > 0)
+            item->setText(lost && item->Tag() == port ? QStringLiteral("COM%1 (lost)").arg(item->Tag())
+                                                      : QStringLiteral("COM%1").arg(item->Tag()));
+}
+
+void TFormMain::ComPortLost()
+{
+    if (Hardware1->Tag() <= 0 || !ComPort->Connected())
+        return;
+    ComPort->Close();
+    ShowPortLost(true);
+    ReconnectTimer->start();
+}
+
+void TFormMain::ReconnectTimerTimer()
+{
+    if (Hardware1->Tag() <= 0) {
+        ReconnectTimer->stop();
+        return;
+    }
+    try {
+        ComPort->SetPort(static_cast<std::uint8_t>(Hardware1->Tag()));
+        ComPort->Open();
+    } catch (const std::exception&) {
+        return; // not back yet
+    }
+    ReconnectTimer->stop();
+    // The line's state before the loss says nothing of the device now: its
+    // first change counts, as after a start.
+    LastModemStatus = 0x55555555u;
+    ShowPortLost(false);
+    EnableEdgeItems();
+}
+
 void TFormMain::mCOM1Click(TMenuItem* item)
 {
+    // A choice ends the waiting for a lost port.
+    ReconnectTimer->stop();
+    if (portLost_)
+        ShowPortLost(false);
     item->setChecked(true);
     Hardware1->SetTag(item->Tag());
     if (Hardware1->Tag() > 0) {

@@ -202,6 +202,14 @@ public:
     void mDebounceClick(TMenuItem* item);
     void ComPortDSR();
     void OpenChosenPort();
+    // The chosen port's device went away: the window shows it (grey digits,
+    // "COMn (lost)" in the menu) and the port is opened again every
+    // ReconnectMs until the device is back; choosing a port ends that.
+    void ComPortLost();
+    void ReconnectTimerTimer();
+    bool PortLost() const { return portLost_; }
+    QTimer* ReconnectTimer = nullptr;
+    static constexpr int ReconnectMs = 1500;
 
     void FormActivate();
     void FormDeactivate();
@@ -258,6 +266,8 @@ private:
     std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;
+    bool portLost_ = false;
+    void ShowPortLost(bool lost);
     bool protocolLossShown_ = false;
     bool inStoppage_ = false;
     std::function<void()> openHistory_;

@@ -20,6 +20,7 @@ public:
     void SetBevelOuter(TBevelCut b);
     void SetBevelWidth(int w);
     void SetColor(const QColor& c);
+    QColor FontColor() const { return fontColor_; }
     void SetFontColor(const QColor& c);
 
     std::int32_t Tag() const { return tag_; }

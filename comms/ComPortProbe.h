@@ -10,7 +10,6 @@ struct TComPortProbe {
     int Highest = 0;         // the highest n found; 0 when none
 };
 
-// Opens COM1..COM16 in turn, exclusively and only if they exist; a port
-// counts when it opens and is a real serial line. Every device opened is
-// closed again at once.
+// Looks for COM1..COM16 without opening any of them: the only port ever
+// opened is the one the user chose.
 TComPortProbe ProbeComPorts(ISerialPorts& ports);

@@ -116,6 +116,11 @@ public:
     TNotifyEvent OnError;
     TNotifyEvent OnOpen;
     TNotifyEvent OnClose;
+    // The device went away while the port was open (an adapter pulled out):
+    // its waits or status reads failed for good and the watcher has ended,
+    // after raising the callbacks of every change it took. The port stays
+    // Connected until Close.
+    TNotifyEvent OnLost;
 
     // Closes the port if it is open, opens "COM<Port>", applies the settings
     // and starts the watcher. Throws EComHandle or EComState; after a throw
@@ -153,6 +158,7 @@ public:
     void DoRLSD() { Raise(OnRLSD, this); }
     void DoRxFlag() { Raise(OnRxFlag, this); }
     void DoError() { Raise(OnError, this); }
+    void DoLost() { Raise(OnLost, this); }
 
     // "COM" followed by Port in decimal.
     std::string DeviceName() const;

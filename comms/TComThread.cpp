@@ -89,6 +89,12 @@ bool TComThread::WaitForEnd(std::chrono::milliseconds timeout) const
     return FChanged.wait_for(lock, timeout, [this] { return FEnded; });
 }
 
+bool TComThread::Lost() const
+{
+    std::lock_guard lock(FLock);
+    return FLost;
+}
+
 std::exception_ptr TComThread::FatalException() const
 {
     std::lock_guard lock(FLock);
@@ -105,14 +111,22 @@ void TComThread::Execute()
 {
     std::vector<TPortEvent> changes;
     int failures = 0;
+    bool lost = false;
     for (;;) {
         changes.clear();
         const TWaitResult r = FWaiter->Wait(changes);
-        if (r == TWaitResult::Stopped || r == TWaitResult::Broken)
+        if (r == TWaitResult::Stopped)
             break;
+        if (r == TWaitResult::Broken) {
+            Capture(changes); // what was taken before the device went
+            lost = true;
+            break;
+        }
         if (r == TWaitResult::Failed) {
-            if (++failures >= kMaxFailedWaits)
+            if (++failures >= kMaxFailedWaits) {
+                lost = true;
                 break;
+            }
             continue;
         }
         failures = 0;
@@ -120,9 +134,19 @@ void TComThread::Execute()
     }
     FDevice.PurgeComm(kPurgeOnExit);
     FWaiter->Retire();
-    std::lock_guard lock(FLock);
-    FEnded = true;
-    FChanged.notify_all();
+    bool post = false;
+    {
+        std::lock_guard lock(FLock);
+        FEnded = true;
+        if (lost && !FFatal) {
+            FLost = true;
+            post = !FPosted;
+            FPosted = true;
+        }
+        FChanged.notify_all();
+    }
+    if (post)
+        FChannel->Post();
 }
 
 void TComThread::Enqueue(std::deque<TPortEvent>& queue, const TPortEvent& change)
@@ -181,15 +205,21 @@ void TComThread::ServeHandOver()
         return; // a callback closed the port: this object is gone
     --FDispatching;
     bool post = false;
+    bool lost = false;
     {
         std::lock_guard lock(FLock);
         if (!FQueue.empty() && !FPosted && !FFatal) {
             FPosted = true;
             post = true;
         }
+        lost = FLost && FQueue.empty() && !FFatal && !FLostReported;
     }
     if (post)
         FChannel->Post(); // the rest after the window's own events
+    if (lost) {
+        FLostReported = true;
+        FComPort.DoLost(); // may close the port, and so end this object
+    }
 }
 
 bool TComThread::Drain(std::chrono::steady_clock::time_point deadline, const std::shared_ptr<bool>& alive)

@@ -58,6 +58,10 @@ public:
     // True once the thread has left its loop (stopped, device failing, or a
     // callback's exception) and cleaned up.
     bool Ended() const;
+    // True when it left because the device failed for good; the port's
+    // OnLost follows on the user-interface thread once the changes taken
+    // before have been dispatched.
+    bool Lost() const;
     // Blocks until Ended(); false after the timeout.
     bool WaitForEnd(std::chrono::milliseconds timeout) const;
     // The exception of a callback that ended the watcher, if any.
@@ -91,6 +95,8 @@ private:
     mutable std::condition_variable FChanged;
     std::deque<TPortEvent> FQueue;        // guarded by FLock
     bool FPosted = false;                 // guarded by FLock
+    bool FLost = false;                   // guarded by FLock: the device went away
+    bool FLostReported = false;           // user-interface thread only
     bool FEnded = false;                  // guarded by FLock
     std::exception_ptr FFatal;            // guarded by FLock
     // User-interface thread only: false once this object is gone, for the

@@ -5,7 +5,8 @@
 // terminal). The signal handlers only write the signal's number to a pipe;
 // the program reads it from its event loop and ends as if the user had chosen
 // Exit. Further signals while it does so only add to the pipe, so they cannot
-// cut the orderly end short.
+// cut the orderly end short. SIGPIPE is ignored: writing to a display whose
+// server has died must not end the program before it has saved.
 namespace EndRequests {
 
 // Installs the handlers once; returns the descriptor to watch for reading, or

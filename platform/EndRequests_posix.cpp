@@ -37,6 +37,10 @@ int Install()
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(s, &sa, nullptr);
+    // A write to a connection whose other end is gone (the display's, once
+    // its server has died) must fail with an error, not end the process
+    // before it could save.
+    ::signal(SIGPIPE, SIG_IGN);
     return g_pipe[0];
 }
 

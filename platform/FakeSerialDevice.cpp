@@ -352,6 +352,16 @@ std::unique_ptr<ISerialDevice> TFakeSerialPorts::Open(const std::string& name)
     return std::make_unique<TFakeSerialDevice>(it->second);
 }
 
+bool TFakeSerialPorts::Exists(const std::string& name)
+{
+    std::lock_guard lock(mu_);
+    const auto it = lines_.find(name);
+    if (it == lines_.end())
+        return false;
+    std::lock_guard lineLock(it->second->mu_);
+    return it->second->serialLine_;
+}
+
 std::string TFakeSerialPorts::LastErrorText()
 {
     std::lock_guard lock(mu_);

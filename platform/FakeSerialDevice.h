@@ -125,6 +125,8 @@ public:
     std::vector<std::string> OpenAttempts() const;
 
     std::unique_ptr<ISerialDevice> Open(const std::string& name) override;
+    // Added, not removed, and a serial line.
+    bool Exists(const std::string& name) override;
     std::string LastErrorText() override;
 
 private:

@@ -51,9 +51,14 @@ IPosixSerialSys& RealPosixSerialSys();
 // (evRxFlag) has no equivalent: it cannot be seen without reading the data.
 class TPosixSerialPorts final : public ISerialPorts {
 public:
-    TPosixSerialPorts(IPosixSerialSys& sys, TSerialPortMap map);
+    // sysfsTty: the kernel's folder of terminals, which tells whether a
+    // fixed UART name (ttyS*) has a UART behind it.
+    TPosixSerialPorts(IPosixSerialSys& sys, TSerialPortMap map, std::string sysfsTty = "/sys/class/tty");
 
     std::unique_ptr<ISerialDevice> Open(const std::string& name) override;
+    // The port's path resolves to a character device; for ttyS* names the
+    // kernel must also report a UART (its sysfs "type" is not 0).
+    bool Exists(const std::string& name) override;
     std::string LastErrorText() override;
 
     const TSerialPortMap& Map() const { return map_; }
@@ -61,6 +66,7 @@ public:
 private:
     IPosixSerialSys& sys_;
     TSerialPortMap map_;
+    std::string sysfsTty_;
     int lastError_ = 0;
 };
 

@@ -7,10 +7,14 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -568,7 +572,53 @@ std::string ErrnoText(int err)
     return strerror_r(err, buf, sizeof buf);
 }
 
-TPosixSerialPorts::TPosixSerialPorts(IPosixSerialSys& sys, TSerialPortMap map) : sys_(sys), map_(std::move(map)) {}
+TPosixSerialPorts::TPosixSerialPorts(IPosixSerialSys& sys, TSerialPortMap map, std::string sysfsTty)
+    : sys_(sys)
+    , map_(std::move(map))
+    , sysfsTty_(std::move(sysfsTty))
+{
+}
+
+namespace {
+
+// "ttyS" followed by digits: a name the kernel keeps whether or not a UART
+// is there.
+bool FixedUartName(const std::string& name)
+{
+    return name.size() > 4 && name.compare(0, 4, "ttyS") == 0
+           && name.find_first_not_of("0123456789", 4) == std::string::npos;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool TPosixSerialPorts::Exists(const std::string& name)
+{
+    const std::string& path = map_.Path(TSerialPortMap::PortNumber(name));
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false; // missing, a dangling link, or not a device
+    char resolved[PATH_MAX];
+    for (const std::string& n : {BaseName(path), std::string(::realpath(path.c_str(), resolved) ? BaseName(resolved) : "")}) {
+        if (!FixedUartName(n))
+            continue;
+        // A small file of the kernel's; read it without following a link.
+        const int fd = ::open((sysfsTty_ + "/" + n + "/type").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        char buf[16] = {};
+        const ssize_t got = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (got <= 0 || std::strtol(buf, nullptr, 10) == 0)
+            return false; // PORT_UNKNOWN: no UART behind the name
+    }
+    return true;
+}
 
 std::unique_ptr<ISerialDevice> TPosixSerialPorts::Open(const std::string& name)
 {
@@ -598,4 +648,10 @@ std::unique_ptr<ISerialDevice> TPosixSerialPorts::Open(const std::string& name)
     return std::make_unique<TPosixSerialDevice>(sys_, fd, path);
 }
 
-std::string TPosixSerialPorts::LastErrorText() { return ErrnoText(lastError_); }
+std::string TPosixSerialPorts::LastErrorText()
+{
+    std::string text = ErrnoText(lastError_);
+    if (lastError_ == EACCES || lastError_ == EPERM)
+        text += " On Linux, add your user to the group dialout and log in again.";
+    return text;
+}

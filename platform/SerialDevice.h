@@ -168,6 +168,11 @@ public:
     // Opens the port for reading and writing, exclusively, only if it
     // exists. nullptr on failure; LastErrorText() then says why.
     virtual std::unique_ptr<ISerialDevice> Open(const std::string& name) = 0;
+    // True when the port is there, found without opening it: opening a port
+    // raises its DTR and RTS lines, which resets some boards and disturbs
+    // other equipment. A port that is there may still refuse to open
+    // (permission, busy).
+    virtual bool Exists(const std::string& name) = 0;
     // The system's text for the error of the last failed Open.
     virtual std::string LastErrorText() = 0;
 };

@@ -138,6 +138,13 @@ public:
 
     std::string LastErrorText() override { return lastError_; }
 
+    // The system knows the name as a device, without anyone opening it.
+    bool Exists(const std::string& name) override
+    {
+        char target[1024];
+        return QueryDosDeviceA(name.c_str(), target, sizeof target) != 0;
+    }
+
 private:
     std::string lastError_;
 };

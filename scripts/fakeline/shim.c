@@ -1,6 +1,9 @@
 // LD_PRELOAD shim: ioctls on the terminal FAKELINE_TTY see the modem lines of
 // the shared file FAKELINE_SHM (TIOCMGET, TIOCMIWAIT, TIOCGICOUNT, TIOCMBIS,
-// TIOCMBIC); everything else goes to the real call.
+// TIOCMBIC); everything else goes to the real call. Opens of the terminal's
+// path are counted; while the line is unplugged they fail with ENOENT, stat
+// finds nothing, and the modem ioctls fail with EIO (a waiting TIOCMIWAIT
+// too), as they do when a USB adapter is pulled out.
 #define _GNU_SOURCE
 #include "fakeline.h"
 #include <dlfcn.h>
@@ -14,6 +17,7 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,6 +42,77 @@ static void init(void)
     }
 }
 
+static int is_tty_path(const char* path)
+{
+    const char* tty = getenv("FAKELINE_TTY");
+    return line && tty && path && strcmp(path, tty) == 0;
+}
+
+// Counts an open of the terminal; 0 to go on, -1 (ENOENT) while unplugged.
+static int open_check(const char* path)
+{
+    init();
+    if (!is_tty_path(path))
+        return 0;
+    __sync_fetch_and_add(&line->opens, 1);
+    if (line->unplugged) {
+        errno = ENOENT;
+        return -1;
+    }
+    return 0;
+}
+
+static mode_t mode_arg(int flags, va_list ap)
+{
+    return ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) ? va_arg(ap, mode_t) : 0;
+}
+
+#define OPEN_WRAPPER(name)                                                     \
+    int name(const char* path, int flags, ...)                                 \
+    {                                                                          \
+        static int (*real)(const char*, int, ...);                             \
+        if (!real)                                                             \
+            real = dlsym(RTLD_NEXT, #name);                                    \
+        va_list ap;                                                            \
+        va_start(ap, flags);                                                   \
+        const mode_t mode = mode_arg(flags, ap);                               \
+        va_end(ap);                                                            \
+        return open_check(path) ? -1 : real(path, flags, mode);                \
+    }
+OPEN_WRAPPER(open)
+OPEN_WRAPPER(open64)
+
+#define OPENAT_WRAPPER(name)                                                   \
+    int name(int dir, const char* path, int flags, ...)                        \
+    {                                                                          \
+        static int (*real)(int, const char*, int, ...);                        \
+        if (!real)                                                             \
+            real = dlsym(RTLD_NEXT, #name);                                    \
+        va_list ap;                                                            \
+        va_start(ap, flags);                                                   \
+        const mode_t mode = mode_arg(flags, ap);                               \
+        va_end(ap);                                                            \
+        return open_check(path) ? -1 : real(dir, path, flags, mode);           \
+    }
+OPENAT_WRAPPER(openat)
+OPENAT_WRAPPER(openat64)
+
+#define STAT_WRAPPER(name, type)                                               \
+    int name(const char* path, struct type* st)                                \
+    {                                                                          \
+        static int (*real)(const char*, struct type*);                         \
+        if (!real)                                                             \
+            real = dlsym(RTLD_NEXT, #name);                                    \
+        init();                                                                \
+        if (is_tty_path(path) && line->unplugged) {                            \
+            errno = ENOENT;                                                    \
+            return -1;                                                         \
+        }                                                                      \
+        return real(path, st);                                                 \
+    }
+STAT_WRAPPER(stat, stat)
+STAT_WRAPPER(stat64, stat64)
+
 static int is_fake(int fd)
 {
     const char* tty = getenv("FAKELINE_TTY");
@@ -61,6 +136,10 @@ int ioctl(int fd, unsigned long req, ...)
     init();
     if ((req == TIOCMGET || req == TIOCMIWAIT || req == TIOCGICOUNT || req == TIOCMBIS || req == TIOCMBIC) &&
         is_fake(fd)) {
+        if (line->unplugged) {
+            errno = EIO;
+            return -1;
+        }
         switch (req) {
         case TIOCMGET:
             *(int*)arg = line->lines | dtr_rts;
@@ -93,6 +172,10 @@ int ioctl(int fd, unsigned long req, ...)
             const int cts = line->cts, dsr = line->dsr, rng = line->rng, dcd = line->dcd;
             for (;;) {
                 const uint32_t seq = line->seq;
+                if (line->unplugged) {
+                    errno = EIO;
+                    return -1;
+                }
                 if (((mask & TIOCM_CTS) && line->cts != cts) || ((mask & TIOCM_DSR) && line->dsr != dsr) ||
                     ((mask & TIOCM_RNG) && line->rng != rng) || ((mask & TIOCM_CD) && line->dcd != dcd))
                     return 0;

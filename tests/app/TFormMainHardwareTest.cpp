@@ -6,6 +6,7 @@
 #include "app/TPanel.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
+#include "platform/SystemColors.h"
 
 #include <QtWidgets/QMenu>
 #include <gtest/gtest.h>
@@ -306,6 +307,62 @@ TEST_F(FormMainHardwareTest, PortChosenFromTheMenuThatFailsShowsTheError)
     EXPECT_FALSE(f.ComPort->Connected());
     EXPECT_TRUE(f.mALG_0->isEnabled());
     EXPECT_TRUE(f.mALG_1->isEnabled());
+}
+
+// An adapter pulled out mid-run: the window shows it at once, tries again
+// every ReconnectMs, and counts on by itself once the device is back.
+TEST_F(FormMainHardwareTest, ALostPortIsShownAndFoundAgain)
+{
+    auto line = ports.Add("COM3");
+    settings.Keys["\\Software\\count"]["Port"] = std::int32_t{3};
+    TFormMain& f = Make();
+    WatchDsr();
+    f.cmd_StartStopClick();
+    SetDsr(*line, true);
+    SetDsr(*line, false);
+    SetDsr(*line, true);
+    ASSERT_EQ(f.Count(), 2);
+
+    ports.Remove("COM3");
+    line->BreakWaits();
+    ASSERT_TRUE(PumpUntil([&] { return f.PortLost(); }));
+    EXPECT_EQ(f.Label_Counter->FontColor(), ToQColor(clGray));
+    EXPECT_FALSE(f.Label_Counter->toolTip().isEmpty());
+    EXPECT_EQ(HardwareItems()[3], "COM3 (lost)");
+    EXPECT_TRUE(f.HardwareMenu->actions()[3]->isChecked()) << "the choice stays";
+    EXPECT_EQ(f.ReconnectTimer->interval(), TFormMain::ReconnectMs);
+    EXPECT_TRUE(f.ReconnectTimer->isActive());
+
+    QMetaObject::invokeMethod(f.ReconnectTimer, "timeout"); // not back yet
+    EXPECT_TRUE(f.PortLost());
+
+    auto back = ports.Add("COM3");
+    QMetaObject::invokeMethod(f.ReconnectTimer, "timeout");
+    EXPECT_FALSE(f.PortLost());
+    EXPECT_FALSE(f.ReconnectTimer->isActive());
+    EXPECT_TRUE(f.ComPort->Connected());
+    EXPECT_EQ(HardwareItems()[3], "COM3");
+    EXPECT_EQ(f.Label_Counter->FontColor(), ToQColor(clLime));
+    WatchDsr();
+    SetDsr(*back, true); // the first change of the new device counts
+    SetDsr(*back, false);
+    SetDsr(*back, true);
+    EXPECT_EQ(f.Count(), 4) << "counting goes on";
+    form.reset();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Port")), 3);
+}
+
+TEST_F(FormMainHardwareTest, ChoosingAPortEndsTheRetries)
+{
+    auto line = ports.Add("COM3");
+    settings.Keys["\\Software\\count"]["Port"] = std::int32_t{3};
+    TFormMain& f = Make();
+    line->BreakWaits();
+    ASSERT_TRUE(PumpUntil([&] { return f.PortLost(); }));
+    f.mNoHard->trigger();
+    EXPECT_FALSE(f.ReconnectTimer->isActive());
+    EXPECT_FALSE(f.PortLost());
+    EXPECT_EQ(HardwareItems()[3], "COM3");
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct TComPortFixture {
     {
         port.OnRxChar = nullptr;
         for (TNotifyEvent* e : {&port.OnTxEmpty, &port.OnBreak, &port.OnRing, &port.OnCTS, &port.OnDSR, &port.OnRLSD,
-                                &port.OnRxFlag, &port.OnError, &port.OnOpen, &port.OnClose})
+                                &port.OnRxFlag, &port.OnError, &port.OnOpen, &port.OnClose, &port.OnLost})
             *e = nullptr;
     }
 

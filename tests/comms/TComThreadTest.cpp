@@ -320,6 +320,46 @@ TEST_F(ComThread, FailedWaitsAreSkippedThenTakenAsAGoneDevice)
     port.Close();
 }
 
+// An unplugged adapter: its last changes are dispatched, then OnLost comes
+// once, whether the waits broke or kept failing.
+TEST_F(ComThread, AGoneDeviceIsReportedLostAfterItsLastChanges)
+{
+    for (bool broken : {true, false}) {
+        SCOPED_TRACE(broken ? "waits break" : "waits keep failing");
+        std::vector<std::string> seen;
+        port.OnDSR = [&](void*) { seen.push_back("dsr"); };
+        port.OnLost = [&](void*) { seen.push_back("lost"); };
+        port.Open();
+        ASSERT_TRUE(line->WaitForWatcher());
+        line->PostEvents(SerialEvent::Dsr);
+        ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+        if (broken)
+            line->BreakWaits();
+        else
+            line->FailWaits(-1);
+        ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+        EXPECT_EQ(seen, (std::vector<std::string>{"dsr", "lost"}));
+        EXPECT_TRUE(port.Thread()->Lost());
+        EXPECT_TRUE(port.Connected()) << "until the owner closes it";
+        port.Close();
+        ports.Remove("COM1"); // a fresh line for the next round
+        line = ports.Add("COM1");
+    }
+}
+
+TEST_F(ComThread, NoLostReportAfterClose)
+{
+    int lost = 0;
+    port.OnLost = [&](void*) { ++lost; };
+    port.Open();
+    ASSERT_TRUE(line->WaitForWatcher());
+    line->BreakWaits();
+    ASSERT_TRUE(port.Thread()->WaitForEnd(10s));
+    port.Close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lost, 0);
+}
+
 TEST_F(ComThread, BrokenWaitEndsTheWatcher)
 {
     port.Open();

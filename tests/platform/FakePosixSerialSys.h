@@ -44,6 +44,12 @@ public:
     static constexpr std::chrono::seconds kSafety{10};
 
     // --- scripting (any thread) ---
+    // Opening the path fails with this error number.
+    void FailOpen(const std::string& path, int err)
+    {
+        std::lock_guard lock(mu_);
+        openErrors_[path] = err;
+    }
     void AddTty(const std::string& path, TFakeTty tty = {})
     {
         std::lock_guard lock(mu_);
@@ -94,12 +100,15 @@ public:
     std::vector<int> timedPolls; // the timeouts of polls that had one
     int timedPollers = 0;        // threads inside a poll with a timeout now
     std::map<int, std::uint64_t> eventCounters;
+    std::map<std::string, int> openErrors_;
     std::vector<int> openFlags;
 
     // --- the calls ---
     int Open(const char* path, int flags) override
     {
         std::lock_guard lock(mu_);
+        if (const auto refused = openErrors_.find(path); refused != openErrors_.end())
+            return Fail(refused->second);
         auto it = files_.find(path);
         if (it == files_.end())
             return Fail(ENOENT);

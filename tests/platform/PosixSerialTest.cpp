@@ -317,6 +317,16 @@ TEST_F(PosixSerialWait, HangUpBreaksTheWait)
     EXPECT_EQ(result.get().first, TWaitResult::Broken);
 }
 
+TEST_F(PosixSerialWait, HangUpBreaksTheWaitOnThePollingPathToo)
+{
+    sys.Change(com1, [](TFakeTty& t) { t.modemWaitErrno = ENOTTY; });
+    Start(SerialEvent::Dsr);
+    auto result = WaitAsync();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return !s.timedPolls.empty(); }));
+    sys.Change(com1, [](TFakeTty& t) { t.hungUp = true; });
+    EXPECT_EQ(result.get().first, TWaitResult::Broken);
+}
+
 TEST_F(PosixSerialWait, ReceivedCharactersWithoutSpinningOnUnreadBytes)
 {
     Start(SerialEvent::RxChar);

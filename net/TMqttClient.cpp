@@ -2,7 +2,7 @@
 
 #include "net/TOutbox.h"
 
-#include <mosquitto.h>
+#include "net/MosquittoLibrary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +30,7 @@ const char* StateText(TMqttState state)
     case TMqttState::TlsFailure: return "TLS failure";
     case TMqttState::HostNotFound: return "host not found";
     case TMqttState::Refused: return "refused";
+    case TMqttState::LibraryMissing: return "library missing";
     }
     return "";
 }
@@ -122,44 +123,45 @@ namespace {
 // One connection to the broker, from the attempt to its end.
 class TSession {
 public:
-    explicit TSession(TMqttClient::TShared& s)
+    TSession(TMqttClient::TShared& s, const TMosquittoLibrary& mq)
         : s_(s)
+        , mq_(mq)
     {
     }
     ~TSession()
     {
         if (m_ != nullptr)
-            mosquitto_destroy(m_);
+            mq_.mosquitto_destroy(m_);
     }
 
     // Runs one connection; true if the broker accepted it at some point.
     bool Run()
     {
-        m_ = mosquitto_new(nullptr, true, this);
+        m_ = mq_.mosquitto_new(nullptr, true, this);
         if (m_ == nullptr) {
             s_.SetStatus(TMqttState::Trying, "out of memory");
             return false;
         }
         const TMqttOptions& o = s_.options;
-        mosquitto_int_option(m_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-        mosquitto_connect_callback_set(m_, [](mosquitto*, void* self, int rc) {
+        mq_.mosquitto_int_option(m_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+        mq_.mosquitto_connect_callback_set(m_, [](mosquitto*, void* self, int rc) {
             static_cast<TSession*>(self)->connack_ = rc;
         });
-        mosquitto_publish_callback_set(m_, [](mosquitto*, void* self, int mid) {
+        mq_.mosquitto_publish_callback_set(m_, [](mosquitto*, void* self, int mid) {
             static_cast<TSession*>(self)->Acknowledged(mid);
         });
         const std::string statusTopic = o.Prefix + "/status";
-        mosquitto_will_set(m_, statusTopic.c_str(), 7, "offline", 1, true);
+        mq_.mosquitto_will_set(m_, statusTopic.c_str(), 7, "offline", 1, true);
         if (!o.User.empty()) {
             const std::string password = o.Password ? o.Password() : std::string();
-            mosquitto_username_pw_set(m_, o.User.c_str(), password.empty() ? nullptr : password.c_str());
+            mq_.mosquitto_username_pw_set(m_, o.User.c_str(), password.empty() ? nullptr : password.c_str());
         }
         if (o.Tls) {
             int rc = MOSQ_ERR_SUCCESS;
             if (o.CaFile.empty()) {
-                rc = mosquitto_int_option(m_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+                rc = mq_.mosquitto_int_option(m_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
             } else {
-                rc = mosquitto_tls_set(m_, o.CaFile.c_str(), nullptr, nullptr, nullptr, nullptr);
+                rc = mq_.mosquitto_tls_set(m_, o.CaFile.c_str(), nullptr, nullptr, nullptr, nullptr);
                 if (rc != MOSQ_ERR_SUCCESS) {
                     s_.SetStatus(TMqttState::TlsFailure, "the CA file cannot be read: " + o.CaFile);
                     return false;
@@ -167,7 +169,7 @@ public:
             }
         }
 
-        int rc = mosquitto_connect(m_, o.Host.c_str(), o.Port, o.KeepAliveSeconds);
+        int rc = mq_.mosquitto_connect(m_, o.Host.c_str(), o.Port, o.KeepAliveSeconds);
         if (rc != MOSQ_ERR_SUCCESS) {
             Failed(rc, errno);
             return false;
@@ -221,10 +223,10 @@ private:
     {
         pollfd p[2]{};
         p[0] = {s_.wakeRead, POLLIN, 0};
-        const int sock = mosquitto_socket(m_);
+        const int sock = mq_.mosquitto_socket(m_);
         nfds_t n = 1;
         if (sock >= 0) {
-            p[1] = {sock, static_cast<short>(POLLIN | (mosquitto_want_write(m_) ? POLLOUT : 0)), 0};
+            p[1] = {sock, static_cast<short>(POLLIN | (mq_.mosquitto_want_write(m_) ? POLLOUT : 0)), 0};
             n = 2;
         }
         if (poll(p, n, timeoutMs) < 0 && errno != EINTR)
@@ -232,20 +234,20 @@ private:
         s_.DrainWake();
         int rc = MOSQ_ERR_SUCCESS;
         if (n == 2 && (p[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            rc = mosquitto_loop_read(m_, 1);
+            rc = mq_.mosquitto_loop_read(m_, 1);
         if (rc == MOSQ_ERR_SUCCESS && n == 2 && (p[1].revents & POLLOUT))
-            rc = mosquitto_loop_write(m_, 1);
-        if (rc == MOSQ_ERR_SUCCESS && mosquitto_want_write(m_))
-            rc = mosquitto_loop_write(m_, 1);
+            rc = mq_.mosquitto_loop_write(m_, 1);
+        if (rc == MOSQ_ERR_SUCCESS && mq_.mosquitto_want_write(m_))
+            rc = mq_.mosquitto_loop_write(m_, 1);
         if (rc == MOSQ_ERR_SUCCESS)
-            rc = mosquitto_loop_misc(m_);
+            rc = mq_.mosquitto_loop_misc(m_);
         return rc;
     }
 
     int Publish(const std::string& topic, const std::string& payload, int qos, bool retain)
     {
         int mid = 0;
-        mosquitto_publish(m_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, retain);
+        mq_.mosquitto_publish(m_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, retain);
         return mid;
     }
 
@@ -312,7 +314,7 @@ private:
         while (!(offlineAcked_ && inflight_.empty()) && Clock::now() < until)
             if (Step(100) != MOSQ_ERR_SUCCESS)
                 return;
-        mosquitto_disconnect(m_);
+        mq_.mosquitto_disconnect(m_);
         Step(0);
     }
 
@@ -329,7 +331,7 @@ private:
         else if (tls && rc == MOSQ_ERR_CONN_LOST)
             s_.SetStatus(TMqttState::TlsFailure, "TLS failure: the secure connection was closed");
         else
-            s_.SetStatus(TMqttState::Trying, mosquitto_strerror(rc));
+            s_.SetStatus(TMqttState::Trying, mq_.mosquitto_strerror(rc));
     }
 
     void Refused(int code)
@@ -338,10 +340,11 @@ private:
             s_.SetStatus(TMqttState::BadPassword,
                          code == 4 ? "bad user name or password" : "not authorised: bad user name or password");
         else
-            s_.SetStatus(TMqttState::Refused, std::string("refused by the broker: ") + mosquitto_connack_string(code));
+            s_.SetStatus(TMqttState::Refused, std::string("refused by the broker: ") + mq_.mosquitto_connack_string(code));
     }
 
     TMqttClient::TShared& s_;
+    const TMosquittoLibrary& mq_;
     mosquitto* m_ = nullptr;
     int connack_ = -1;
     std::map<int, std::uint64_t> inflight_; // message id -> event seq
@@ -353,11 +356,20 @@ private:
 
 void RunClient(const std::shared_ptr<TMqttClient::TShared>& s)
 {
+    // The library is opened here, off the owner's thread, at the first start.
+    std::string why;
+    const TMosquittoLibrary* mq = MosquittoLibrary(s->options.Library, why);
+    if (mq == nullptr) {
+        // Events wait in the outbox until a later start finds the library.
+        s->SetStatus(TMqttState::LibraryMissing, "the MQTT library cannot be loaded: " + why);
+        while (s->Pause(std::chrono::milliseconds(60000))) {
+        }
+    }
     int failures = 0;
-    while (!s->Stopping()) {
+    while (mq != nullptr && !s->Stopping()) {
         bool accepted = false;
         {
-            TSession session(*s);
+            TSession session(*s, *mq);
             accepted = session.Run();
         }
         if (accepted)
@@ -382,8 +394,6 @@ void RunClient(const std::shared_ptr<TMqttClient::TShared>& s)
 TMqttClient::TMqttClient(TMqttOptions options, std::filesystem::path outboxFile, std::size_t outboxCapacity)
     : shared_(std::make_shared<TShared>(std::move(options), std::move(outboxFile), outboxCapacity))
 {
-    static std::once_flag init;
-    std::call_once(init, [] { mosquitto_lib_init(); });
     shared_->outbox.OnDropped = [this](std::uint64_t n) {
         if (OnDropped)
             OnDropped(n);

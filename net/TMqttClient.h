@@ -25,16 +25,19 @@ struct TMqttOptions {
     // Waits between attempts: the first, doubled after every failure up to the last.
     std::chrono::milliseconds FirstRetry{1000};
     std::chrono::milliseconds MaxRetry{30000};
+    // The MQTT library, opened at the first start of a client.
+    std::string Library = "libmosquitto.so.1";
 };
 
 // How the connection to the broker stands.
 enum class TMqttState {
-    Trying,       // connecting, or waiting to try again (broker not reachable, connection lost)
-    Connected,    // the broker accepted us
-    BadPassword,  // the broker refused the user name or password
-    TlsFailure,   // the secure connection failed (certificate not trusted, CA file unusable, ...)
-    HostNotFound, // the broker's name does not resolve
-    Refused,      // the broker refused for another reason
+    Trying,         // connecting, or waiting to try again (broker not reachable, connection lost)
+    Connected,      // the broker accepted us
+    BadPassword,    // the broker refused the user name or password
+    TlsFailure,     // the secure connection failed (certificate not trusted, CA file unusable, ...)
+    HostNotFound,   // the broker's name does not resolve
+    Refused,        // the broker refused for another reason
+    LibraryMissing, // the MQTT library (libmosquitto) cannot be loaded: events wait in the outbox
 };
 
 struct TMqttStatus {

@@ -149,6 +149,20 @@ TEST_F(ProgramProcessTest, ALostDisplayWritesStopAndSavesTheCount)
     EXPECT_NE(Settings().find("Counter=4"), std::string::npos) << "saved again on the way out";
 }
 
+// With no broker set, neither the MQTT library (nor the TLS libraries it
+// brings) nor libsecret is loaded: they are opened at their first use.
+TEST_F(ProgramProcessTest, AStartWithoutABrokerLoadsNeitherMqttNorSecretLibraries)
+{
+    const QString w = Start(first);
+    ASSERT_FALSE(w.isEmpty());
+    CountPieces(w, 2);
+    ASSERT_TRUE(PumpUntil([&] { return Settings().find("Counter=2") != std::string::npos; }));
+    const std::string maps = ReadWholeFile("/proc/" + std::to_string(first.processId()) + "/maps");
+    ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the program's maps cannot be read";
+    for (const char* library : {"libmosquitto", "libsecret", "libssl", "libcrypto"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+}
+
 TEST_F(ProgramProcessTest, ASecondCopyHandsOverUntilTheFirstIsKilled)
 {
     ASSERT_FALSE(Start(first).isEmpty());

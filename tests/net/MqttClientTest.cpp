@@ -167,4 +167,33 @@ TEST_F(MqttClientTest, AnUnknownHostIsReported)
     EXPECT_TRUE(WaitState(client, TMqttState::HostNotFound)) << client.Status().Detail;
 }
 
+// Without the library the client says so and keeps the events in its outbox;
+// a later start that finds the library sends them.
+TEST_F(MqttClientTest, AMissingLibraryIsReportedAndTheEventsWait)
+{
+    TBroker broker(dir.Path());
+    ASSERT_TRUE(broker.Start());
+    {
+        TMqttOptions o = Options(broker.Port());
+        o.Library = "libmosquitto-not-there.so.1";
+        TMqttClient without(o, outbox);
+        without.Start();
+        ASSERT_TRUE(WaitState(without, TMqttState::LibraryMissing));
+        EXPECT_STREQ(StateText(without.Status().State), "library missing");
+        EXPECT_NE(without.Status().Detail.find("libmosquitto-not-there.so.1"), std::string::npos)
+            << without.Status().Detail;
+        for (int i = 0; i < 3; ++i)
+            without.AddEvent(i, "TIME", TWallTime{});
+        EXPECT_EQ(without.Waiting(), 3u);
+        EXPECT_TRUE(without.OutboxHealthy());
+    }
+
+    TSubscriber sub(broker.Port(), Prefix);
+    ASSERT_TRUE(sub.WaitSubscribed());
+    TMqttClient with(Options(broker.Port()), outbox);
+    with.Start();
+    ASSERT_TRUE(WaitUntil([&] { return Seqs(sub).size() >= 3 && with.Waiting() == 0; }));
+    EXPECT_EQ(Seqs(sub), Range(1, 3));
+}
+
 } // namespace

@@ -708,6 +708,9 @@ void TFormMain::Exit1Click()
 void TFormMain::EndOrderly()
 {
     TApplication::Guarded([this] {
+        // The changes the port's watcher has taken but the window has not
+        // yet seen are counted before the run is stopped.
+        ComPort->Close();
         close();
         WriteSettings();
     });

@@ -227,14 +227,20 @@ private:
     {
         if (!now.haveCounts || !last_.haveCounts)
             return true;
-        for (const TModemLine& l : kModemLines) {
-            if (!(watched & l.status) || !(trusted_ & l.status))
-                continue;
-            const bool odd = Moved(now.counts.*l.counter, last_.counts.*l.counter) & 1u;
-            if (odd != (((now.status ^ level_) & l.status) != 0))
+        for (const TModemLine& l : kModemLines)
+            if (!CounterAgrees(l, now, watched))
                 return false;
-        }
         return true;
+    }
+
+    // A watched, trusted line's counter moved by an odd number exactly when
+    // the line stands the other way than at the last reading.
+    bool CounterAgrees(const TModemLine& l, const TLineState& now, std::uint32_t watched) const
+    {
+        if (!(watched & l.status) || !(trusted_ & l.status))
+            return true;
+        const bool odd = Moved(now.counts.*l.counter, last_.counts.*l.counter) & 1u;
+        return odd == (((now.status ^ level_) & l.status) != 0);
     }
 
     // Turns the step from last_ to `now` into changes. A line whose counter
@@ -299,13 +305,9 @@ private:
             if (Agrees(now, watched))
                 return true;
         }
-        for (const TModemLine& l : kModemLines) {
-            if (!(watched & l.status) || !(trusted_ & l.status))
-                continue;
-            const bool odd = Moved(now.counts.*l.counter, last_.counts.*l.counter) & 1u;
-            if (odd != (((now.status ^ level_) & l.status) != 0))
+        for (const TModemLine& l : kModemLines)
+            if (!CounterAgrees(l, now, watched))
                 trusted_ &= ~l.status;
-        }
         return true;
     }
 

@@ -70,9 +70,14 @@ std::vector<std::string> TSerialPortMap::Apply(std::string_view text)
         const int port = eq == std::string_view::npos ? 0 : PortNumber(Trim(line.substr(0, eq)));
         const std::string_view path = eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(eq + 1));
         if (port == 0 || path.empty() || path.front() != '/') {
+            // A line for a port without a usable path: the user meant that
+            // port, so it is absent rather than quietly its default device.
+            if (port != 0)
+                SetPath(port, {});
             if (++ignored <= MaxLineMessages)
                 messages.push_back("line " + std::to_string(lineNo) + " ignored (want COM1..COM16=/absolute/path): "
-                                   + std::string(line.substr(0, 80)));
+                                   + std::string(line.substr(0, 80))
+                                   + (port != 0 ? "; COM" + std::to_string(port) + " is left out" : ""));
             continue;
         }
         SetPath(port, std::string(path));

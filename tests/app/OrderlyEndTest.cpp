@@ -1,6 +1,8 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "app/OrderlyEnd.h"
+#include "comms/TComPort.h"
+#include "comms/TComThread.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -63,4 +65,21 @@ TEST_F(OrderlyEndTest, TheSessionsEndStopsTheRunAndSaves)
     QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
     EXPECT_EQ(StopLines(), std::vector<std::string>{"4"});
     EXPECT_FALSE(f.isVisible());
+}
+
+// Pieces the port's watcher has taken but the window has not yet seen (it
+// was busy) still count before the run's STOP line.
+TEST_F(OrderlyEndTest, PiecesStillQueuedAtThePortCountBeforeTheStop)
+{
+    auto line = ports.Add("COM1");
+    settings.Keys["\\Software\\count"]["Port"] = std::int32_t{1};
+    TFormMain& f = Running(0);
+    ASSERT_TRUE(f.ComPort->Connected());
+    for (std::uint32_t i = 0; i < 6; ++i) // three closures, while the window does not look
+        line->SetModemStatus(i % 2 == 0 ? MS_DSR_ON : 0);
+    ASSERT_TRUE(line->WaitForWatcher()); // every change taken into the queue
+    ASSERT_GT(f.ComPort->Thread()->Queued(), 0u);
+    f.EndOrderly();
+    EXPECT_EQ(StopLines(), std::vector<std::string>{"3"});
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Counter")), 3);
 }

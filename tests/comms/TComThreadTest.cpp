@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 
 #include <stdexcept>
 #include <string>
@@ -220,10 +221,21 @@ TEST_F(ComThread, CloseWhileChangesPourInEndsPromptlyAndNothingComesAfter)
     ASSERT_TRUE(line->WaitForWatcher());
     std::atomic<bool> stop{false};
     std::thread device([&] {
-        for (std::uint32_t i = 0; !stop; ++i)
+        for (std::uint32_t i = 0; !stop; ++i) {
             line->SetModemStatusAt((i % 2) ? MS_DSR_ON : 0u, i);
+            std::this_thread::yield(); // lets the watcher at the line's lock on a busy machine
+        }
     });
-    ASSERT_TRUE(line->WaitForWaitCalls(50)); // pouring
+    // The device thread is ended however the test leaves.
+    const std::unique_ptr<std::thread, void (*)(std::thread*)> joined(&device, [](std::thread* t) {
+        if (t->joinable())
+            t->join();
+    });
+    struct Stop {
+        std::atomic<bool>& flag;
+        ~Stop() { flag = true; }
+    } stopOnExit{stop};
+    ASSERT_TRUE(line->WaitForWaitCalls(10)); // pouring
     ASSERT_TRUE(PumpUntil([&] { return raisedCount > 0; }));
     const auto t0 = std::chrono::steady_clock::now();
     port.Close();

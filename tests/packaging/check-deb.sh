@@ -19,13 +19,16 @@ arch=$(dpkg --print-architecture)
 
 # The libraries the program links, with versions, as dpkg-shlibdeps writes them.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   [[ ", $depends" == *", $lib (>= "* ]] || fail "Depends lacks $lib (>= ...): $depends"
 done
 # The libraries opened at run time, which dpkg-shlibdeps cannot see.
 for lib in libmosquitto1 libsecret-1-0; do
   [[ ", $depends" == *", $lib (>= "* ]] || fail "Depends lacks $lib (>= ...): $depends"
 done
+[[ ", $depends," == *", libqt6sql6-sqlite,"* ]] || fail "Depends lacks libqt6sql6-sqlite (the record's driver): $depends"
+# Nothing the program no longer uses.
+[[ ", $depends" != *"libqt6multimedia6"* ]] || fail "Depends still names Qt Multimedia: $depends"
 
 # dpkg-deb --contents: the installed files, and the folders leading to them.
 contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)

@@ -51,13 +51,19 @@ TEST(SerialPortMap, UserLinesOverrideSingleEntries)
                                     "COM17=/dev/ttyS9\n"
                                     "COM2=relative/path\n"
                                     "just text\n"
-                                    "COM16=/dev/ttyUSB9");
+                                    "COM16=/dev/ttyUSB9\n"
+                                    "COM4=");
     EXPECT_EQ(map.Path(3), "/dev/serial/by-id/usb-FTDI_A1-if00-port0");
     EXPECT_EQ(map.Path(16), "/dev/ttyUSB9");
-    EXPECT_EQ(map.Path(2), "/dev/ttyS1"); // kept
-    ASSERT_EQ(messages.size(), 3u);
+    // A port named without a usable path is absent, not its default.
+    EXPECT_EQ(map.Path(2), "");
+    EXPECT_EQ(map.Path(4), "");
+    EXPECT_EQ(map.Path(1), "/dev/ttyS0"); // untouched
+    ASSERT_EQ(messages.size(), 4u) << "at most a few messages, then a count";
+    EXPECT_NE(messages[3].find("1 more"), std::string::npos) << messages[3];
     EXPECT_NE(messages[0].find("line 4"), std::string::npos);
     EXPECT_NE(messages[1].find("line 5"), std::string::npos);
+    EXPECT_NE(messages[1].find("COM2 is left out"), std::string::npos) << messages[1];
     EXPECT_NE(messages[2].find("just text"), std::string::npos);
 }
 

@@ -26,6 +26,12 @@ auto Convert(std::optional<std::int32_t> stored, F convert) -> std::optional<dec
     return convert(*stored);
 }
 
+// `stored` when `check` accepts it; empty when it was not read or is refused.
+template <class F> std::optional<std::int32_t> Checked(std::optional<std::int32_t> stored, F check)
+{
+    return stored ? check(*stored) : std::nullopt;
+}
+
 // Writes the values that are present; false if any of them failed.
 class TWriter {
 public:
@@ -130,13 +136,10 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.Ro = ReadInt(store, "Ro");
     s.Rc = ReadInt(store, "Rc");
     s.Rt = ReadInt(store, "Rt");
-    if (const auto port = ReadInt(store, "Port"))
-        s.Port = PortFromStored(*port);
-    if (const auto alg = ReadInt(store, "Alg"))
-        s.Alg = EdgeModeFromStored(*alg);
+    s.Port = Checked(ReadInt(store, "Port"), PortFromStored);
+    s.Alg = Checked(ReadInt(store, "Alg"), EdgeModeFromStored);
     s.Date = ReadText(store, "Date");
-    if (const auto debounce = ReadInt(store, "Debounce"))
-        s.Debounce = DebounceFromStored(*debounce);
+    s.Debounce = Checked(ReadInt(store, "Debounce"), DebounceFromStored);
     s.MqttHost = ReadText(store, "MqttHost");
     s.MqttPort = ReadInt(store, "MqttPort");
     s.MqttTls = Convert(ReadInt(store, "MqttTls"), [](std::int32_t v) { return v != 0; });

@@ -172,6 +172,10 @@ struct TSandbox {
     {
         program = dir.Path() / fs::path(exe).filename();
         fs::copy_file(exe, program);
+        // The shift record's module goes with the program, as in an install.
+        const fs::path module = fs::path(exe).parent_path() / "libpiececount-record.so";
+        if (fs::exists(module))
+            fs::copy_file(module, dir.Path() / module.filename());
         fs::create_directories(dir.Path() / "config");
     }
     TTempFolder dir;

@@ -114,11 +114,8 @@ void TAnalogMeter::CorrectSize(int w, int h)
 void TAnalogMeter::ResizeSurfaces()
 {
     const int w = Width(), h = Height();
-    const qreal dpr = devicePixelRatioF();
-    FFace.Resize(w, h, dpr);
-    FMask.Resize(w, h, dpr);
-    FInvMask.Resize(w, h, dpr);
-    FCompose.Resize(w, h, dpr);
+    FFace.Resize(w, h, devicePixelRatioF());
+    SizeMaskSurfaces();
     // The picture keeps its pixels at the top-left corner; what it does not
     // cover becomes white.
     QImage picture(w, h, QImage::Format_RGB32);
@@ -128,6 +125,19 @@ void TAnalogMeter::ResizeSurfaces()
         p.drawImage(0, 0, FBackGround);
     }
     FBackGround = picture;
+}
+
+void TAnalogMeter::SizeMaskSurfaces()
+{
+    // The mask and the composition exist only while the picture is shown.
+    const int w = ShowBackground() ? Width() : 0, h = ShowBackground() ? Height() : 0;
+    const qreal dpr = devicePixelRatioF();
+    const QSize want = FFace.Image().size();
+    if (ShowBackground() ? FMask.Image().size() == want && FMask.Image().devicePixelRatio() == dpr : FMask.IsEmpty())
+        return;
+    FMask.Resize(w, h, dpr);
+    FInvMask.Resize(w, h, dpr);
+    FCompose.Resize(w, h, dpr);
 }
 
 // ---- layers -----------------------------------------------------------
@@ -147,6 +157,7 @@ template <class Steps> void TAnalogMeter::DrawLayer(Steps steps)
 
 void TAnalogMeter::DrawStaticLayer()
 {
+    SizeMaskSurfaces();
     FPresentAll = true;
     FUnderlay.Valid = false;
     FUnderlay.StaticFresh = true;

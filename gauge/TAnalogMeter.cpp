@@ -174,7 +174,9 @@ void TAnalogMeter::DrawDynamicLayer()
         bool sameInputs = false;
         const bool replayed = DrawValueFreeSteps(sameInputs);
         FTouched = QRect();
-        if (ShowValue()) {
+        // Right after the static layer the readout's place holds what lies
+        // beneath it already; the underlay is made when a value alone changes.
+        if (ShowValue() && !FUnderlay.StaticFresh) {
             MakeUnderlay();
             EraseValueText();
         }
@@ -245,8 +247,9 @@ bool TAnalogMeter::DrawValueFreeSteps(bool& sameInputs)
         c.Snapshot.Clear();
     }
     const bool replayable = FSnapshotsEnabled && !Masked();
-    // Inputs seen twice in a row are likely to stay: try a snapshot.
-    if (replayable && sameInputs && !c.Probed)
+    // Inputs seen twice in a row are likely to stay: try a snapshot, when a
+    // value alone changes (the redraw it is for; a start never needs it).
+    if (replayable && sameInputs && !c.Probed && !FUnderlay.StaticFresh)
         ProbeValueFreeSteps();
     if (!replayable || c.Snapshot.Empty()) {
         RunValueFreeSteps();
@@ -302,29 +305,25 @@ void TAnalogMeter::MakeUnderlay()
     FFace.End();
     if (u.Valid && u.Inputs == FValueFree.Inputs && u.Image.size() == FFace.Image().size())
         return;
-    if (u.StaticFresh) {
-        // The static layer was just drawn and the value-free steps over it.
-        u.Image = FFace.Image().copy();
-    } else {
-        // Draw both again on a surface of their own; the mask is left alone.
-        FMask.End();
-        QImage mask = std::move(FMask.Image());
-        FMask.Image() = QImage();
-        const TGaugeCanvas::TState before = FFace.State();
-        QImage face = std::move(FFace.Image());
-        QImage surface(face.size(), face.format());
-        surface.setDevicePixelRatio(face.devicePixelRatio());
-        FFace.Image() = std::move(surface);
-        DrawFace();
-        if (ShowZones())
-            DrawZones();
-        RunValueFreeSteps();
-        FFace.End();
-        u.Image = std::move(FFace.Image());
-        FFace.Image() = std::move(face);
-        FFace.SetState(before);
-        FMask.Image() = std::move(mask);
-    }
+    // Draw both layers' value-free parts again on a surface of their own;
+    // the mask is left alone.
+    FMask.End();
+    QImage mask = std::move(FMask.Image());
+    FMask.Image() = QImage();
+    const TGaugeCanvas::TState before = FFace.State();
+    QImage face = std::move(FFace.Image());
+    QImage surface(face.size(), face.format());
+    surface.setDevicePixelRatio(face.devicePixelRatio());
+    FFace.Image() = std::move(surface);
+    DrawFace();
+    if (ShowZones())
+        DrawZones();
+    RunValueFreeSteps();
+    FFace.End();
+    u.Image = std::move(FFace.Image());
+    FFace.Image() = std::move(face);
+    FFace.SetState(before);
+    FMask.Image() = std::move(mask);
     u.Inputs = FValueFree.Inputs;
     u.Valid = true;
 }

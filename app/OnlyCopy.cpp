@@ -50,7 +50,7 @@ void TOnlyCopy::RaiseOnRequest(QWidget& window)
         w->activateWindow();
     };
 #ifdef Q_OS_WIN
-    auto* n = new QWinEventNotifier(reinterpret_cast<HANDLE>(h));
+    auto* n = new QWinEventNotifier(reinterpret_cast<Qt::HANDLE>(h));
     QObject::connect(n, &QWinEventNotifier::activated, n, raise);
 #else
     auto* n = new QSocketNotifier(static_cast<qintptr>(h), QSocketNotifier::Read);

@@ -38,6 +38,9 @@ protected:
     }
 };
 
+#ifndef _WIN32
+// Windows has no such signals: the session's end reaches the program as
+// window messages, which Qt turns into aboutToQuit (below).
 TEST_F(OrderlyEndTest, TerminationSignalsStopTheRunAndSave)
 {
     for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
@@ -54,6 +57,7 @@ TEST_F(OrderlyEndTest, TerminationSignalsStopTheRunAndSave)
         settings.Keys.clear();
     }
 }
+#endif
 
 TEST_F(OrderlyEndTest, TheSessionsEndStopsTheRunAndSaves)
 {

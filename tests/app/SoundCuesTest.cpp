@@ -1,8 +1,12 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "gauge/TAnalogMeter.h"
-#include "platform/PulseSoundOutput.h"
 #include "platform/ThreadedSoundPlayer.h"
+#ifdef _WIN32
+#include "platform/WinSoundOutput.h"
+#else
+#include "platform/PulseSoundOutput.h"
+#endif
 #include "tests/platform/FakeSoundOutput.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +63,8 @@ protected:
     std::unique_ptr<ThreadedSoundPlayer> player;
 };
 
-// No audio device: the real backend finds no sound server. Every cue is
+// No audio device: the real backend finds no sound server (on Windows,
+// PlaySound plays where it can, or fails quietly). Every cue is
 // asked for, and the run leaves the same protocol, count and settings as a
 // run with the sounds switched off.
 TEST_F(SoundCuesTest, CuesWithoutAnAudioDeviceChangeNothingElse)
@@ -71,8 +76,12 @@ TEST_F(SoundCuesTest, CuesWithoutAnAudioDeviceChangeNothingElse)
     std::filesystem::remove(dir.Path() / "count.txt");
     settings.Keys.clear();
 
+#ifdef _WIN32
+    UsePlayer([] { return std::make_unique<WinSoundOutput>(); });
+#else
     const std::string noServer = "unix:" + (dir.Path() / "no-sound-server").string();
     UsePlayer([noServer] { return std::make_unique<PulseSoundOutput>(noServer); });
+#endif
     const TOutcome withCues = Run(true);
     EXPECT_EQ(withCues.lines, silent.lines);
     EXPECT_EQ(withCues.count, silent.count);

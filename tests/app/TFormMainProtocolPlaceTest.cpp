@@ -12,28 +12,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The variable that names the user's data folder.
+#ifdef _WIN32
+constexpr const char* DataHomeVariable = "LOCALAPPDATA";
+#else
+constexpr const char* DataHomeVariable = "XDG_DATA_HOME";
+#endif
+
 // A main window whose program lies in a folder that cannot be written (below
-// a plain file), with the user's data folder given by XDG_DATA_HOME.
+// a plain file), with the user's data folder given by the environment.
 class FormMainProtocolPlace : public ::testing::Test, protected TFakePlatform {
 protected:
     FormMainProtocolPlace()
     {
         WriteWholeFile(blocker, "not a folder");
-        if (qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-            savedDataHome = qgetenv("XDG_DATA_HOME");
+        if (qEnvironmentVariableIsSet(DataHomeVariable))
+            savedDataHome = qgetenv(DataHomeVariable);
     }
     ~FormMainProtocolPlace() override
     {
         form.reset();
         if (savedDataHome)
-            qputenv("XDG_DATA_HOME", *savedDataHome);
+            qputenv(DataHomeVariable, *savedDataHome);
         else
-            qunsetenv("XDG_DATA_HOME");
+            qunsetenv(DataHomeVariable);
     }
 
     TFormMain& Make(const fs::path& dataHome)
     {
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.string()));
+        qputenv(DataHomeVariable, QByteArray::fromStdString(dataHome.string()));
         form = std::make_unique<TFormMain>(blocker / "bin" / "count",
                                            [this] { return std::make_unique<TMemorySettingsStore>(settings); });
         form->ProtocolLostDisplay = [this](const QString& text) { shown << text; };

@@ -135,6 +135,14 @@ TEST(ConfigurationFields, ZonesTogglesOnAClickAnywhereInItsPlace)
 
 TEST(ConfigurationFields, ReportFieldsShowTheirUpperBoundInFull)
 {
+#ifdef _WIN32
+    // Qt's offscreen platform on Windows draws with FreeType's fully hinted
+    // metrics of whatever font lies in QT_QPA_FONTDIR (6 pixels a digit, not
+    // the 5.6 of the same font on Linux); the windows platform measures with
+    // the system's fonts, where the value fits (seen under Wine).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "measured with the system's fonts only";
+#endif
     TFormConfig form;
     form.show();
     for (TSpinEdit* field : {form.seReportCount, form.seReportTimer}) {

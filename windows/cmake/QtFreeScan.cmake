@@ -16,6 +16,20 @@ set(_pc_posix_regex "^(${_pc_posix_regex})$")
 
 set_property(GLOBAL PROPERTY PC_SCANNED_FILES "")
 
+# pc_posix_include(<file> <out-var>): the first POSIX-only system header that
+# <file> includes outside the branches Windows skips, or "" if none.
+function(pc_posix_include file out)
+  pc_windows_view("${file}" includes windows_code)
+  set(found "")
+  foreach(inc IN LISTS includes)
+    if(inc MATCHES "${_pc_posix_regex}")
+      set(found "${inc}")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 function(_pc_resolve_include from inc out)
   get_filename_component(dir "${from}" DIRECTORY)
   set(path "")

@@ -8,7 +8,14 @@
 # #ifndef _WIN32, or a more complex condition on _WIN32).
 #
 # Conditions on anything else count as taken: both of their branches are read.
+#
+# PC_WINDOWS_MACROS, if set, is a regex of further macros that mean Windows
+# as _WIN32 does (Q_OS_WIN for code that uses Qt).
 function(pc_windows_view file includes_var windows_code_var)
+  set(win "_WIN32")
+  if(PC_WINDOWS_MACROS)
+    set(win "(_WIN32|${PC_WINDOWS_MACROS})")
+  endif()
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif|else|endif|include)([ \t<\"(!]|$)")
   set(includes "")
   set(windows_code FALSE)
@@ -21,13 +28,13 @@ function(pc_windows_view file includes_var windows_code_var)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*" "" line "${line}")
     string(REGEX REPLACE "[ \t]*//.*$" "" line "${line}")
-    if(line MATCHES "^(ifdef[ \t]+_WIN32|if[ \t]+defined[ \t]*\\(?[ \t]*_WIN32[ \t]*\\)?|if[ \t]+_WIN32)[ \t]*$")
+    if(line MATCHES "^(ifdef[ \t]+${win}|if[ \t]+defined[ \t]*\\(?[ \t]*${win}[ \t]*\\)?|if[ \t]+${win})[ \t]*$")
       list(APPEND stack ON)
       set(windows_code TRUE)
-    elseif(line MATCHES "^(ifndef[ \t]+_WIN32|if[ \t]*![ \t]*defined[ \t]*\\(?[ \t]*_WIN32[ \t]*\\)?|if[ \t]*![ \t]*_WIN32)[ \t]*$")
+    elseif(line MATCHES "^(ifndef[ \t]+${win}|if[ \t]*![ \t]*defined[ \t]*\\(?[ \t]*${win}[ \t]*\\)?|if[ \t]*![ \t]*${win})[ \t]*$")
       list(APPEND stack OFF)
     elseif(line MATCHES "^if")
-      if(line MATCHES "_WIN32")
+      if(line MATCHES "${win}")
         set(windows_code TRUE)
       endif()
       list(APPEND stack ANY)

@@ -1,6 +1,7 @@
 # Fails when Windows-only code of the project is not compiled by the Windows
-# build: a *_win32.cpp/.h, or a file with a branch only Windows compiles, that
-# is neither compiled nor included by a compiled file. What was compiled is
+# build: a *_win32.cpp/.h, or a file with a branch only Windows compiles (on
+# _WIN32 or Qt's Q_OS_WIN), that is neither compiled nor included by a
+# compiled file. What was compiled is
 # what the compiler reported to Ninja (its dependency log), so a file left out
 # by the build files or by an #ifdef on the way is caught too.
 #
@@ -8,6 +9,8 @@
 #         -P CheckCompiledWindowsCode.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/WindowsBranches.cmake)
+# This build has Qt: Qt's Q_OS_WIN marks Windows-only code as _WIN32 does.
+set(PC_WINDOWS_MACROS Q_OS_WIN)
 
 execute_process(COMMAND "${NINJA}" -C "${BUILD}" -t deps
   OUTPUT_VARIABLE deps RESULT_VARIABLE rc)

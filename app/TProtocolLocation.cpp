@@ -1,8 +1,8 @@
 #include "app/TProtocolLocation.h"
 
 #include "app/TProtocolWriter.h"
+#include "platform/AppendFile.h"
 
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -28,8 +28,7 @@ bool TProtocolLocation::CanWrite(const std::filesystem::path& file)
     if (std::filesystem::exists(file, ec)) {
         if (!std::filesystem::is_regular_file(file, ec))
             return false;
-        std::ofstream out(file, std::ios::binary | std::ios::app);
-        return out.is_open();
+        return TAppendFile(file).IsOpen();
     }
     const std::filesystem::path folder = file.parent_path();
     if (!folder.empty()) {
@@ -41,8 +40,8 @@ bool TProtocolLocation::CanWrite(const std::filesystem::path& file)
     scratch += ".write-test";
     bool made = false;
     {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        made = out.is_open();
+        TAppendFile out(scratch);
+        made = out.IsOpen();
     }
     if (made)
         std::filesystem::remove(scratch, ec);

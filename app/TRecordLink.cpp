@@ -1,8 +1,11 @@
 #include "app/TRecordLink.h"
 
 #include "app/TFormMain.h"
-#include "history/THistoryWindow.h"
+#include "record/RecordModuleLoader.h"
+#include "record/RecordPath.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QMetaObject>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -18,21 +21,33 @@ void ShowOnce(QWidget* owner, const QString& text)
 
 } // namespace
 
-TRecordLink::TRecordLink(TFormMain& form, const QString& exeBaseName)
-    : TRecordLink(form, std::make_unique<TRecordStore>(TRecordStore::DefaultPath(exeBaseName)), SystemUtcMs,
-                  QTimeZone::systemTimeZone(), [&form](const QString& text) { ShowOnce(&form, text); })
+TRecordLink::TRecordLink(TFormMain& form, const QString& exeFile)
+    : TRecordLink(
+          form,
+          [folders = RecordModuleFolders(QFileInfo(exeFile).absolutePath())](QString& problem) {
+              return LoadRecordModule(folders, problem);
+          },
+          DefaultRecordPath(QFileInfo(exeFile).completeBaseName()), SystemUtcMs, QTimeZone::systemTimeZone(),
+          [&form](const QString& text) { ShowOnce(&form, text); })
 {
 }
 
-TRecordLink::TRecordLink(TFormMain& form, std::unique_ptr<TRecordStore> store, TUtcClock clock, QTimeZone zone,
+TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TUtcClock clock, QTimeZone zone,
                          std::function<void(const QString&)> tell)
     : form_(form)
+    , moduleSource_(std::move(module))
+    , path_(std::move(path))
     , clock_(clock)
     , zone_(zone)
-    , keeper_(std::move(store), clock, zone)
+    , tell_(std::move(tell))
+    , keeper_(
+          [this](QString& problem) -> std::unique_ptr<IRecordStore> {
+              IRecordModule* module = Module(problem);
+              return module ? module->MakeStore(path_) : nullptr;
+          },
+          clock, zone)
 {
-    keeper_.OnProblem = std::move(tell);
-    keeper_.Open();
+    keeper_.OnProblem = tell_;
     watch_.SetStopAfter(form_.StopAfter());
     watch_.OnBegan = [this] {
         keeper_.Recorder().StoppageBegan();
@@ -53,18 +68,30 @@ TRecordLink::~TRecordLink()
     keeper_.Write();
 }
 
-THistoryWindow* TRecordLink::History() const
+IRecordModule* TRecordLink::Module(QString& problem)
 {
-    return history_.get();
+    if (!moduleTried_) {
+        moduleTried_ = true;
+        module_ = moduleSource_(moduleProblem_);
+    }
+    problem = moduleProblem_;
+    return module_;
 }
 
 void TRecordLink::OpenHistory()
 {
-    if (!history_)
-        history_ = std::make_unique<THistoryWindow>(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(form_.Shifts())),
-                                                    zone_, clock_, &form_);
-    else
-        history_->ShowDay(history_->Today());
+    if (!history_) {
+        QString problem;
+        IRecordModule* module = Module(problem);
+        if (!module) {
+            if (tell_)
+                tell_(QStringLiteral("The history cannot be shown.\n%1").arg(problem));
+            return;
+        }
+        history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(form_.Shifts())),
+                                                 zone_, clock_, &form_));
+    } else
+        QMetaObject::invokeMethod(history_.get(), "ShowToday");
     history_->show();
     history_->raise();
     history_->activateWindow();

@@ -1,28 +1,35 @@
 #pragma once
 
+#include "record/RecordModule.h"
 #include "record/TRecordKeeper.h"
 #include "record/TStoppageWatch.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QTimeZone>
 
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TFormMain;
-class THistoryWindow;
 
 // Joins the shift record to the main window: the recorder and the stoppage
 // watch observe its counting, a stoppage shows in the window, the popup
 // offers the history window, and a problem with the record is shown once.
-// Goes before the window; going, it writes what is pending.
+// The record's module (its database and history window) is loaded when the
+// record is first written or the history first opened. Goes before the
+// window; going, it writes what is pending.
 class TRecordLink {
 public:
-    // The record of the program `exeBaseName` in its usual place.
-    TRecordLink(TFormMain& form, const QString& exeBaseName);
-    // The record in `store`, with the given clock and zone (for tests).
-    TRecordLink(TFormMain& form, std::unique_ptr<TRecordStore> store, TUtcClock clock, QTimeZone zone,
+    // Gives the module, or null with `problem` set.
+    using TModuleSource = std::function<IRecordModule*(QString& problem)>;
+
+    // The record of the program `exeFile` in its usual place, with the
+    // module from beside the program.
+    TRecordLink(TFormMain& form, const QString& exeFile);
+    // The record at `path` made by `module`, with the given clock and zone
+    // (for tests).
+    TRecordLink(TFormMain& form, TModuleSource module, QString path, TUtcClock clock, QTimeZone zone,
                 std::function<void(const QString&)> tell);
     ~TRecordLink();
     TRecordLink(const TRecordLink&) = delete;
@@ -32,13 +39,21 @@ public:
     TStoppageWatch& Watch() { return watch_; }
     // Opens the history window, or raises it; made at the first call.
     void OpenHistory();
-    THistoryWindow* History() const;
+    QWidget* History() const { return history_.get(); }
 
 private:
+    IRecordModule* Module(QString& problem);
+
     TFormMain& form_;
+    TModuleSource moduleSource_;
+    bool moduleTried_ = false;
+    IRecordModule* module_ = nullptr;
+    QString moduleProblem_;
+    QString path_;
     TUtcClock clock_;
     QTimeZone zone_;
+    std::function<void(const QString&)> tell_;
     TRecordKeeper keeper_;
     TStoppageWatch watch_;
-    std::unique_ptr<THistoryWindow> history_;
+    std::unique_ptr<QWidget> history_;
 };

@@ -26,8 +26,8 @@
 #include <QtGui/QPixmap>
 #ifdef PIECECOUNT_RECORD
 #include "app/TRecordLink.h"
-#include "record/ExportCommand.h"
-#include "record/TRecordStore.h"
+#include "record/RecordModuleLoader.h"
+#include "record/RecordPath.h"
 
 #include <QtCore/QCoreApplication>
 #endif
@@ -58,8 +58,14 @@ int main(int argc, char** argv)
     if (commandLine.Action == TCommandLine::TAction::ExportCsv) {
         UseParentConsole();
         QCoreApplication core(argc, argv);
-        const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        return RunCsvExport(QCoreApplication::arguments(), TRecordStore::DefaultPath(base));
+        const QFileInfo exeFile(QCoreApplication::applicationFilePath());
+        QString problem;
+        IRecordModule* module = LoadRecordModule(RecordModuleFolders(exeFile.absolutePath()), problem);
+        if (!module) {
+            std::fprintf(stderr, "%s\n", qPrintable(problem));
+            return 1;
+        }
+        return module->RunCsvExport(QCoreApplication::arguments(), DefaultRecordPath(exeFile.completeBaseName()));
     }
 #endif
     if (commandLine.Action != TCommandLine::TAction::Run) {
@@ -114,7 +120,8 @@ int main(int argc, char** argv)
     std::unique_ptr<TFormConfig> FormConfig;
 #ifdef PIECECOUNT_RECORD
     // The shift record observes the counting from the first frame on (no run
-    // can start before); it goes before the window and writes what is pending.
+    // can start before); it goes before the window and writes what is
+    // pending. Its database and history window are loaded when first needed.
     std::unique_ptr<TRecordLink> record;
 #endif
     FormMain.MakeAbout = [&] {
@@ -127,8 +134,7 @@ int main(int argc, char** argv)
     };
     AfterFirstFrame(&FormMain, [&] {
 #ifdef PIECECOUNT_RECORD
-        record = std::make_unique<TRecordLink>(FormMain,
-                                               QFileInfo(TApplication::applicationFilePath()).completeBaseName());
+        record = std::make_unique<TRecordLink>(FormMain, TApplication::applicationFilePath());
 #endif
         // The sizes task bars and window switchers show. Larger ones would
         // cost some hundred kilobytes at every start (the window system gets

@@ -3,7 +3,7 @@
 #include "bench/BenchSummary.h"
 #include "history/THistoryWindow.h"
 #include "record/TCsvExport.h"
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 #include "tests/platform/TempFolder.h"
 
 #include <QtCore/QBuffer>

@@ -172,6 +172,10 @@ struct TSandbox {
     {
         program = dir.Path() / fs::path(exe).filename();
         fs::copy_file(exe, program);
+        // The shift record's module goes with the program, as in an install.
+        const fs::path module = fs::path(exe).parent_path() / "libpiececount-record.so";
+        if (fs::exists(module))
+            fs::copy_file(module, dir.Path() / module.filename());
         fs::create_directories(dir.Path() / "config");
     }
     TTempFolder dir;
@@ -189,9 +193,9 @@ double Median(std::vector<double> v)
 
 // One start: milliseconds to the first frame and the peak resident memory
 // (MB) soon after; false when no frame came.
-bool StartOnce(const TSandbox& box, double& frameMs, double& rssMb)
+bool StartOnce(const TSandbox& box, double& frameMs, double& rssMb, const char* arg = nullptr)
 {
-    TChild child(box.program, box.dir.Path(), true);
+    TChild child(box.program, box.dir.Path(), true, arg);
     frameMs = child.WaitForFirstFrame();
     if (frameMs < 0)
         return false;
@@ -200,14 +204,15 @@ bool StartOnce(const TSandbox& box, double& frameMs, double& rssMb)
     return rssMb > 0;
 }
 
-// The program and the bare window started in turn, so that both meet the
-// same load of the machine; the medians of kStarts starts each.
+// The program, the bare window and the bare window with text started in turn,
+// so that all meet the same load of the machine; the medians of kStarts
+// starts each.
 void BM_StartUp(benchmark::State& state)
 {
     constexpr int kStarts = 7;
     TSandbox program(PIECECOUNT_EXE), bare(PIECECOUNT_BARE_WINDOW_EXE);
     for (auto _ : state) {
-        std::vector<double> pcMs, pcMb, bareMs, bareMb;
+        std::vector<double> pcMs, pcMb, bareMs, bareMb, textMs, textMb;
         for (int i = 0; i < kStarts; ++i) {
             double ms = 0, mb = 0;
             if (!StartOnce(bare, ms, mb)) {
@@ -216,6 +221,12 @@ void BM_StartUp(benchmark::State& state)
             }
             bareMs.push_back(ms);
             bareMb.push_back(mb);
+            if (!StartOnce(bare, ms, mb, "--text")) {
+                state.SkipWithError("the bare window with text showed no frame");
+                return;
+            }
+            textMs.push_back(ms);
+            textMb.push_back(mb);
             if (!StartOnce(program, ms, mb)) {
                 state.SkipWithError("the program showed no frame");
                 return;
@@ -228,6 +239,8 @@ void BM_StartUp(benchmark::State& state)
         state.counters["peak_rss_mb"] = Median(pcMb);
         state.counters["bare_first_frame_ms"] = Median(bareMs);
         state.counters["bare_peak_rss_mb"] = Median(bareMb);
+        state.counters["text_first_frame_ms"] = Median(textMs);
+        state.counters["text_peak_rss_mb"] = Median(textMb);
     }
 }
 BENCHMARK(BM_StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -320,6 +333,12 @@ const bool rows =
     && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUp", "first_frame_ms"},
                       {"BM_StartUp", "bare_first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.3})
     && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUp", "peak_rss_mb"},
-                      {"BM_StartUp", "bare_peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.25});
+                      {"BM_StartUp", "bare_peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.25})
+    // The same against a bare window that paints the program's texts in its
+    // fonts: what is left is the program's own.
+    && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUp", "first_frame_ms"},
+                      {"BM_StartUp", "text_first_frame_ms"}, "bare window with the texts"})
+    && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUp", "peak_rss_mb"},
+                      {"BM_StartUp", "text_peak_rss_mb"}, "bare window with the texts"});
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/platform/FakePosixSerialSys.h"
 #ifdef PIECECOUNT_RECORD
 #include "app/TRecordLink.h"
+#include "app/recordmodule/TRecordModule.h"
 #endif
 
 #include <QtCore/QCoreApplication>
@@ -136,8 +137,9 @@ public:
 #ifdef PIECECOUNT_RECORD
         if (recording)
             record = std::make_unique<TRecordLink>(
-                *form, std::make_unique<TRecordStore>(QString::fromStdString((dir.Path() / "count.sqlite").string())),
-                SystemUtcMs, QTimeZone::systemTimeZone(), [](const QString&) {});
+                *form, [this](QString&) { return &recordModule; },
+                QString::fromStdString((dir.Path() / "count.sqlite").string()), SystemUtcMs,
+                QTimeZone::systemTimeZone(), [](const QString&) {});
 #else
         (void)recording;
 #endif
@@ -158,6 +160,7 @@ public:
     std::shared_ptr<TFakeSerialLine> line;
     std::unique_ptr<TFormMain> form;
 #ifdef PIECECOUNT_RECORD
+    TRecordModule recordModule;
     std::unique_ptr<TRecordLink> record;
 #endif
 };

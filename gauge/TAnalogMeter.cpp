@@ -114,11 +114,8 @@ void TAnalogMeter::CorrectSize(int w, int h)
 void TAnalogMeter::ResizeSurfaces()
 {
     const int w = Width(), h = Height();
-    const qreal dpr = devicePixelRatioF();
-    FFace.Resize(w, h, dpr);
-    FMask.Resize(w, h, dpr);
-    FInvMask.Resize(w, h, dpr);
-    FCompose.Resize(w, h, dpr);
+    FFace.Resize(w, h, devicePixelRatioF());
+    SizeMaskSurfaces();
     // The picture keeps its pixels at the top-left corner; what it does not
     // cover becomes white.
     QImage picture(w, h, QImage::Format_RGB32);
@@ -128,6 +125,19 @@ void TAnalogMeter::ResizeSurfaces()
         p.drawImage(0, 0, FBackGround);
     }
     FBackGround = picture;
+}
+
+void TAnalogMeter::SizeMaskSurfaces()
+{
+    // The mask and the composition exist only while the picture is shown.
+    const int w = ShowBackground() ? Width() : 0, h = ShowBackground() ? Height() : 0;
+    const qreal dpr = devicePixelRatioF();
+    const QSize want = FFace.Image().size();
+    if (ShowBackground() ? FMask.Image().size() == want && FMask.Image().devicePixelRatio() == dpr : FMask.IsEmpty())
+        return;
+    FMask.Resize(w, h, dpr);
+    FInvMask.Resize(w, h, dpr);
+    FCompose.Resize(w, h, dpr);
 }
 
 // ---- layers -----------------------------------------------------------
@@ -147,6 +157,7 @@ template <class Steps> void TAnalogMeter::DrawLayer(Steps steps)
 
 void TAnalogMeter::DrawStaticLayer()
 {
+    SizeMaskSurfaces();
     FPresentAll = true;
     FUnderlay.Valid = false;
     FUnderlay.StaticFresh = true;
@@ -163,7 +174,9 @@ void TAnalogMeter::DrawDynamicLayer()
         bool sameInputs = false;
         const bool replayed = DrawValueFreeSteps(sameInputs);
         FTouched = QRect();
-        if (ShowValue()) {
+        // Right after the static layer the readout's place holds what lies
+        // beneath it already; the underlay is made when a value alone changes.
+        if (ShowValue() && !FUnderlay.StaticFresh) {
             MakeUnderlay();
             EraseValueText();
         }
@@ -234,8 +247,9 @@ bool TAnalogMeter::DrawValueFreeSteps(bool& sameInputs)
         c.Snapshot.Clear();
     }
     const bool replayable = FSnapshotsEnabled && !Masked();
-    // Inputs seen twice in a row are likely to stay: try a snapshot.
-    if (replayable && sameInputs && !c.Probed)
+    // Inputs seen twice in a row are likely to stay: try a snapshot, when a
+    // value alone changes (the redraw it is for; a start never needs it).
+    if (replayable && sameInputs && !c.Probed && !FUnderlay.StaticFresh)
         ProbeValueFreeSteps();
     if (!replayable || c.Snapshot.Empty()) {
         RunValueFreeSteps();
@@ -291,29 +305,25 @@ void TAnalogMeter::MakeUnderlay()
     FFace.End();
     if (u.Valid && u.Inputs == FValueFree.Inputs && u.Image.size() == FFace.Image().size())
         return;
-    if (u.StaticFresh) {
-        // The static layer was just drawn and the value-free steps over it.
-        u.Image = FFace.Image().copy();
-    } else {
-        // Draw both again on a surface of their own; the mask is left alone.
-        FMask.End();
-        QImage mask = std::move(FMask.Image());
-        FMask.Image() = QImage();
-        const TGaugeCanvas::TState before = FFace.State();
-        QImage face = std::move(FFace.Image());
-        QImage surface(face.size(), face.format());
-        surface.setDevicePixelRatio(face.devicePixelRatio());
-        FFace.Image() = std::move(surface);
-        DrawFace();
-        if (ShowZones())
-            DrawZones();
-        RunValueFreeSteps();
-        FFace.End();
-        u.Image = std::move(FFace.Image());
-        FFace.Image() = std::move(face);
-        FFace.SetState(before);
-        FMask.Image() = std::move(mask);
-    }
+    // Draw both layers' value-free parts again on a surface of their own;
+    // the mask is left alone.
+    FMask.End();
+    QImage mask = std::move(FMask.Image());
+    FMask.Image() = QImage();
+    const TGaugeCanvas::TState before = FFace.State();
+    QImage face = std::move(FFace.Image());
+    QImage surface(face.size(), face.format());
+    surface.setDevicePixelRatio(face.devicePixelRatio());
+    FFace.Image() = std::move(surface);
+    DrawFace();
+    if (ShowZones())
+        DrawZones();
+    RunValueFreeSteps();
+    FFace.End();
+    u.Image = std::move(FFace.Image());
+    FFace.Image() = std::move(face);
+    FFace.SetState(before);
+    FMask.Image() = std::move(mask);
     u.Inputs = FValueFree.Inputs;
     u.Valid = true;
 }

@@ -81,6 +81,8 @@ protected:
 
 private:
     bool Masked() const { return ShowBackground() && !FMask.IsEmpty(); }
+    // Makes the mask surfaces while the picture is shown, drops them while not.
+    void SizeMaskSurfaces();
     TColor ShadowColor() const;
     TColor KnobColor() const;
     QString ValueText(float v) const;

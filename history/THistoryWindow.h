@@ -35,6 +35,8 @@ public:
     ~THistoryWindow() override;
 
     void ShowDay(const QDate& day);
+    // Goes back to the current day (when the window is opened again).
+    Q_INVOKABLE void ShowToday() { ShowDay(Today()); }
     const QDate& Day() const { return history_.Day; }
     const TDayHistory& History() const { return history_; }
     // Reads the day again.

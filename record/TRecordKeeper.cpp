@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <map>
 
-TRecordKeeper::TRecordKeeper(std::unique_ptr<TRecordStore> store, TUtcClock clock, QTimeZone zone, QObject* parent)
+TRecordKeeper::TRecordKeeper(std::unique_ptr<IRecordStore> store, TUtcClock clock, QTimeZone zone, QObject* parent)
+    : TRecordKeeper(TStoreMaker{}, std::move(clock), std::move(zone), parent)
+{
+    store_ = std::move(store);
+}
+
+TRecordKeeper::TRecordKeeper(TStoreMaker makeStore, TUtcClock clock, QTimeZone zone, QObject* parent)
     : QObject(parent)
-    , store_(std::move(store))
+    , makeStore_(std::move(makeStore))
     , recorder_(std::move(clock), std::move(zone))
 {
     timer_.setSingleShot(true);
@@ -28,6 +34,17 @@ TRecordKeeper::~TRecordKeeper()
 
 bool TRecordKeeper::Open()
 {
+    if (store_ && store_->IsOpen())
+        return true;
+    if (!store_ && makeStore_) {
+        store_ = makeStore_(makeProblem_);
+        // Made once: a module that cannot be loaded is not tried again.
+        makeStore_ = nullptr;
+    }
+    if (!store_) {
+        Tell(QStringLiteral("The shift record cannot be kept; counting goes on.\n%1").arg(makeProblem_));
+        return false;
+    }
     const bool ok = store_->Open();
     if (!ok)
         Tell(QStringLiteral("The shift record cannot be kept; counting goes on.\n%1").arg(store_->Problem()));
@@ -63,7 +80,7 @@ bool TRecordKeeper::Write()
     TRecordBatch batch = recorder_.TakePending();
     bool ok = true;
     if (!batch.Empty()) {
-        if (!store_->IsOpen() && !store_->Open())
+        if (!Open())
             ok = false;
         else if (!store_->Write(batch)) {
             // A damaged file is moved aside and the batch goes to a new one.
@@ -75,7 +92,9 @@ bool TRecordKeeper::Write()
         if (ok)
             ++writes_;
         else {
-            Tell(QStringLiteral("The shift record cannot be written; counting goes on.\n%1").arg(store_->Problem()));
+            // A store that could not be opened was told of already.
+            if (store_)
+                Tell(QStringLiteral("The shift record cannot be written; counting goes on.\n%1").arg(store_->Problem()));
             recorder_.PutBack(std::move(batch));
         }
     }
@@ -87,8 +106,7 @@ bool TRecordKeeper::Write()
 
 std::vector<TMinuteRecord> TRecordKeeper::Minutes(std::int64_t fromMinute, std::int64_t toMinute)
 {
-    std::vector<TMinuteRecord> stored = store_->IsOpen() ? store_->Minutes(fromMinute, toMinute)
-                                                         : std::vector<TMinuteRecord>{};
+    std::vector<TMinuteRecord> stored = Open() ? store_->Minutes(fromMinute, toMinute) : std::vector<TMinuteRecord>{};
     const TRecordBatch pending = recorder_.PeekPending();
     std::map<std::int64_t, TMinuteRecord> extra;
     for (const TMinuteRecord& m : pending.Minutes)
@@ -112,8 +130,7 @@ std::vector<TMinuteRecord> TRecordKeeper::Minutes(std::int64_t fromMinute, std::
 
 std::vector<TStoppageRecord> TRecordKeeper::Stoppages(std::int64_t fromMs, std::int64_t toMs)
 {
-    std::vector<TStoppageRecord> out = store_->IsOpen() ? store_->Stoppages(fromMs, toMs)
-                                                        : std::vector<TStoppageRecord>{};
+    std::vector<TStoppageRecord> out = Open() ? store_->Stoppages(fromMs, toMs) : std::vector<TStoppageRecord>{};
     for (const TStoppageRecord& s : recorder_.PeekPending().Stoppages) {
         if (s.BeginUtcMs >= toMs || (s.EndUtcMs != TStoppageRecord::Open && s.EndUtcMs <= fromMs))
             continue;

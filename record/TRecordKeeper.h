@@ -1,7 +1,7 @@
 #pragma once
 
 #include "record/RecordSource.h"
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 #include "record/TShiftRecorder.h"
 
 #include <QtCore/QObject>
@@ -12,25 +12,31 @@
 
 // Takes what the recorder keeps to the store: at most once every
 // WriteIntervalMs while there is something to write, and soon after every
-// stop and reset, and when it goes (at exit). A store that cannot be opened
-// or written never stops counting: what was not written stays in memory and
-// is tried again with the next write, and the problem is told once.
+// stop and reset, and when it goes (at exit). The store is made and opened
+// when it is first written or read, not before. A store that cannot be made,
+// opened or written never stops counting: what was not written stays in
+// memory and is tried again with the next write, and the problem is told once.
 class TRecordKeeper final : public QObject, public IRecordSource {
     Q_OBJECT
 public:
     static constexpr int WriteIntervalMs = 10000;
+    // Makes the store, or gives null and says why in `problem`.
+    using TStoreMaker = std::function<std::unique_ptr<IRecordStore>(QString& problem)>;
 
-    TRecordKeeper(std::unique_ptr<TRecordStore> store, TUtcClock clock = SystemUtcMs,
+    TRecordKeeper(TStoreMaker makeStore, TUtcClock clock = SystemUtcMs, QTimeZone zone = QTimeZone::systemTimeZone(),
+                  QObject* parent = nullptr);
+    TRecordKeeper(std::unique_ptr<IRecordStore> store, TUtcClock clock = SystemUtcMs,
                   QTimeZone zone = QTimeZone::systemTimeZone(), QObject* parent = nullptr);
     ~TRecordKeeper() override;
 
-    // Opens the store; a problem is told through OnProblem.
+    // Makes and opens the store now; a problem is told through OnProblem.
     bool Open();
     // Writes what is pending in one transaction; true if nothing is left.
     bool Write();
 
     TShiftRecorder& Recorder() { return recorder_; }
-    TRecordStore& Store() { return *store_; }
+    // Null until the store is first needed.
+    IRecordStore* Store() { return store_.get(); }
     QTimer& WriteTimer() { return timer_; }
     int Writes() const { return writes_; }
 
@@ -45,7 +51,9 @@ private:
     void Tell(const QString& text);
     void WriteSoon();
 
-    std::unique_ptr<TRecordStore> store_;
+    TStoreMaker makeStore_;
+    QString makeProblem_;
+    std::unique_ptr<IRecordStore> store_;
     TShiftRecorder recorder_;
     QTimer timer_;
     bool writeQueued_ = false;

@@ -35,6 +35,11 @@ protected:
         std::filesystem::create_directories(runtime());
         std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
         std::filesystem::copy_file(PIECECOUNT_EXE, exe());
+        // The shift record's module goes with the program, as in an install.
+        const std::filesystem::path module =
+            std::filesystem::path(PIECECOUNT_EXE).parent_path() / "libpiececount-record.so";
+        if (std::filesystem::exists(module))
+            std::filesystem::copy_file(module, dir.Path() / module.filename());
 
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);

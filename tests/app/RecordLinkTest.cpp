@@ -5,9 +5,11 @@
 #include "app/TMenuItem.h"
 #include "app/TPanel.h"
 #include "app/TRecordLink.h"
+#include "app/recordmodule/TRecordModule.h"
 #include "gauge/TAnalogMeter.h"
 #include "history/THistoryWindow.h"
 #include "record/TCsvExport.h"
+#include "record/sqlite/TRecordStore.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -18,14 +20,26 @@ namespace {
 class RecordLinkTest : public FormMainTest {
 protected:
     QString Db() const { return QString::fromStdString((dir.Path() / "data" / "count.sqlite").string()); }
+    // The record's module as the program loads it, its damaged files
+    // renamed with a fixed time stamp.
+    class TTestModule final : public TRecordModule {
+    public:
+        std::unique_ptr<IRecordStore> MakeStore(const QString& path) override
+        {
+            ++Made;
+            auto store = std::make_unique<TRecordStore>(path);
+            store->StampNow = [] { return QStringLiteral("20261211T140327Z"); };
+            return store;
+        }
+        int Made = 0;
+    };
     std::unique_ptr<TRecordLink> Link()
     {
-        auto store = std::make_unique<TRecordStore>(Db());
-        store->StampNow = [] { return QStringLiteral("20261211T140327Z"); };
-        return std::make_unique<TRecordLink>(*form, std::move(store), [this] { return utcNow; },
-                                             QTimeZone("Europe/Berlin"),
-                                             [this](const QString& text) { told.push_back(text); });
+        return std::make_unique<TRecordLink>(
+            *form, [this](QString&) { return &module; }, Db(), [this] { return utcNow; }, QTimeZone("Europe/Berlin"),
+            [this](const QString& text) { told.push_back(text); });
     }
+    THistoryWindow* History(const TRecordLink& link) const { return qobject_cast<THistoryWindow*>(link.History()); }
     std::int64_t StoredPieces()
     {
         TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);
@@ -47,6 +61,7 @@ protected:
 
     std::int64_t utcNow = 1796994207000; // 2026-12-11 14:03:27 in Berlin
     std::vector<QString> told;
+    TTestModule module;
 };
 
 } // namespace
@@ -122,16 +137,53 @@ TEST_F(RecordLinkTest, ADamagedRecordIsMovedAsideAndCountingGoesOn)
     WriteWholeFile(Db().toStdString(), std::string(5000, '\x01'));
     Make();
     auto link = Link();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].indexOf(QStringLiteral("count.sqlite.corrupt-20261211T140327Z")), -1);
+    EXPECT_EQ(module.Made, 0) << "the record is opened when first written";
     form->cmd_StartStopClick();
     Run(5, 1000);
     form->cmd_StartStopClick();
     QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].indexOf(QStringLiteral("count.sqlite.corrupt-20261211T140327Z")), -1);
     EXPECT_EQ(form->Count(), 5);
     EXPECT_EQ(StoredPieces(), 5);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "count.sqlite.corrupt-20261211T140327Z"));
     EXPECT_EQ(told.size(), 1u);
+}
+
+// Without its module (a damaged install) the record cannot be kept: that is
+// said once, the history item says why it cannot open, and counting, the
+// protocol and the stored count go on as without the record.
+TEST_F(RecordLinkTest, WithoutItsModuleCountingGoesOnAndTheRecordSaysWhy)
+{
+    Make();
+    int asked = 0;
+    auto link = std::make_unique<TRecordLink>(
+        *form,
+        [&asked](QString& problem) -> IRecordModule* {
+            ++asked;
+            problem = QStringLiteral("The program's part libpiececount-record.so is missing.");
+            return nullptr;
+        },
+        Db(), [this] { return utcNow; }, QTimeZone("Europe/Berlin"),
+        [this](const QString& text) { told.push_back(text); });
+    form->cmd_StartStopClick();
+    Run(4, 1000);
+    form->cmd_StartStopClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Count(), 4);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].indexOf(QStringLiteral("cannot be kept; counting goes on")), -1);
+    form->mHistory->trigger();
+    EXPECT_EQ(link->History(), nullptr);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].indexOf(QStringLiteral("libpiececount-record.so is missing")), -1);
+    EXPECT_EQ(asked, 1);
+    link.reset();
+    form->close();
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("4\tSTOP\t", 0), 0u) << lines.back();
+    EXPECT_FALSE(std::filesystem::exists(Db().toStdString()));
 }
 
 // "History .." appears only with the record; Ctrl+H opens the window, and
@@ -152,13 +204,13 @@ TEST_F(RecordLinkTest, HistoryItemOpensTheWindowWhileCountingGoesOn)
     form->cmd_StartStopClick();
     Run(3, 1000);
     form->mHistory->trigger();
-    ASSERT_NE(link->History(), nullptr);
+    ASSERT_NE(History(*link), nullptr);
     EXPECT_TRUE(link->History()->isVisible());
-    EXPECT_EQ(link->History()->History().Pieces, 3) << "what is not yet written shows too";
+    EXPECT_EQ(History(*link)->History().Pieces, 3) << "what is not yet written shows too";
     Run(4, 1000);
     EXPECT_EQ(form->Count(), 7);
-    link->History()->Refresh();
-    EXPECT_EQ(link->History()->History().Pieces, 7);
+    History(*link)->Refresh();
+    EXPECT_EQ(History(*link)->History().Pieces, 7);
     link.reset();
     EXPECT_FALSE(form->History1->isVisible());
 }

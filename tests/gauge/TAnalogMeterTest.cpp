@@ -185,6 +185,27 @@ TEST_F(Gauge, BackgroundSmallerThanTheGaugeIsExtendedInWhite)
     EXPECT_EQ(g.BackGround().size(), QSize(230, 130));
 }
 
+// The mask surfaces are made only while the picture is shown: a gauge
+// without it keeps one surface, not four; showing the picture after a
+// resize combines it at the new size.
+TEST_F(Gauge, MaskSurfacesExistOnlyWhileThePictureIsShown)
+{
+    QImage picture(50, 50, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 20, 200));
+    g.SetBackGround(picture);
+    EXPECT_TRUE(g.MaskBitmap().isNull());
+    EXPECT_EQ(Shown(3, 3), Face(3, 3));
+    g.SetShowBackground(true);
+    EXPECT_EQ(g.MaskBitmap().size(), g.FaceBitmap().size());
+    g.SetShowBackground(false);
+    EXPECT_TRUE(g.MaskBitmap().isNull());
+    g.resize(240, 140);
+    g.SetShowBackground(true);
+    EXPECT_EQ(g.MaskBitmap().size(), g.FaceBitmap().size());
+    EXPECT_EQ(Shown(3, 3), qRgb(10, 20, 200));
+    EXPECT_EQ(Shown(235, 3), qRgb(255, 255, 255));
+}
+
 TEST(TAnalogMeter, NewControlAndTinySizes)
 {
     TAnalogMeter m;

@@ -1,5 +1,5 @@
 #include "history/THistoryWindow.h"
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 #include "tests/platform/TempFolder.h"
 
 #include <QtCharts/QBarSeries>

@@ -44,4 +44,11 @@ program --help | grep -q -- --version || fail "piececount --help does not list -
 status=0
 program --no-such-option 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ends with exit code $status, expected 2"
+# The record's module is found from the installed program: an export of an
+# empty record writes the CSV header.
+data=$(mktemp -d)
+header=$(XDG_DATA_HOME="$data" program --export-csv - 2>&1) || fail "piececount --export-csv - failed: $header"
+rm -rf "$data"
+header=${header%$'\r'}
+[ "$header" = "local_time,pieces,running_seconds" ] || fail "piececount --export-csv - wrote '$header'"
 echo "OK: $(wc -l <"$here/installed-files.txt") files, validators pass, version $version"

@@ -1,6 +1,6 @@
-#include "record/ExportCommand.h"
+#include "record/sqlite/ExportCommand.h"
 #include "record/TCsvExport.h"
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/record/MemorySource.h"
 

@@ -1,4 +1,5 @@
 #include "record/TRecordKeeper.h"
+#include "record/sqlite/TRecordStore.h"
 #include "tests/EventLoop.h"
 #include "tests/platform/TempFolder.h"
 
@@ -20,7 +21,7 @@ protected:
         k->OnProblem = [this](const QString& text) { told.push_back(text); };
         return k;
     }
-    std::int64_t Stored(TRecordStore& store)
+    std::int64_t Stored(IRecordStore& store)
     {
         std::int64_t pieces = 0;
         for (const TMinuteRecord& m : store.Minutes(INT64_MIN, INT64_MAX))
@@ -52,7 +53,7 @@ TEST_F(RecordKeeperTest, WritesOnTheTimerAtStopResetAndExit)
     EXPECT_TRUE(keeper->WriteTimer().isActive());
     EXPECT_EQ(keeper->WriteTimer().interval(), 10000);
     // What is pending is read with what is stored.
-    EXPECT_EQ(Stored(keeper->Store()), 0);
+    EXPECT_EQ(Stored(*keeper->Store()), 0);
     std::int64_t seen = 0;
     for (const TMinuteRecord& m : keeper->Minutes(INT64_MIN, INT64_MAX))
         seen += m.Pieces;
@@ -61,7 +62,7 @@ TEST_F(RecordKeeperTest, WritesOnTheTimerAtStopResetAndExit)
     keeper->WriteTimer().start(0); // ten seconds on
     QCoreApplication::processEvents();
     EXPECT_EQ(keeper->Writes(), 1);
-    EXPECT_EQ(Stored(keeper->Store()), 50);
+    EXPECT_EQ(Stored(*keeper->Store()), 50);
     EXPECT_TRUE(keeper->WriteTimer().isActive()) << "a run's time keeps coming";
 
     r.OnPiece(51, 0);
@@ -70,13 +71,13 @@ TEST_F(RecordKeeperTest, WritesOnTheTimerAtStopResetAndExit)
     EXPECT_EQ(keeper->Writes(), 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(keeper->Writes(), 2);
-    EXPECT_EQ(Stored(keeper->Store()), 51);
+    EXPECT_EQ(Stored(*keeper->Store()), 51);
 
     r.OnCountSet(0);
     r.OnEvent("\"0\"", 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(keeper->Writes(), 3);
-    EXPECT_EQ(keeper->Store().Events(INT64_MIN, INT64_MAX).back().Word, "\"0\"");
+    EXPECT_EQ(keeper->Store()->Events(INT64_MIN, INT64_MAX).back().Word, "\"0\"");
 
     r.OnEvent("TIME", 0);
     keeper.reset();
@@ -105,5 +106,60 @@ TEST_F(RecordKeeperTest, ARecordThatCannotBeKeptIsToldOnceAndNothingIsLost)
 
     std::filesystem::remove(dir.Path() / "blocker");
     EXPECT_TRUE(keeper->Write());
-    EXPECT_EQ(Stored(keeper->Store()), 3);
+    EXPECT_EQ(Stored(*keeper->Store()), 3);
+}
+
+// The store is made when the record is first written or read, not before;
+// a store that cannot be made (its module missing) is asked for once, is
+// told once, and counting keeps its pieces in memory.
+TEST_F(RecordKeeperTest, TheStoreIsMadeAtTheFirstWriteOrRead)
+{
+    for (const bool byRead : {false, true}) {
+        SCOPED_TRACE(byRead);
+        int made = 0;
+        const QString path = Path(byRead ? "read.sqlite" : "write.sqlite");
+        TRecordKeeper keeper(
+            [&](QString&) -> std::unique_ptr<IRecordStore> {
+                ++made;
+                return std::make_unique<TRecordStore>(path);
+            },
+            [this] { return now; }, QTimeZone::utc());
+        TShiftRecorder& r = keeper.Recorder();
+        r.OnRunChanged(true, 0);
+        r.OnPiece(1, 0);
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(keeper.Store(), nullptr);
+        if (byRead)
+            EXPECT_EQ(keeper.Minutes(INT64_MIN, INT64_MAX).size(), 1u);
+        else
+            EXPECT_TRUE(keeper.Write());
+        EXPECT_EQ(made, 1);
+        ASSERT_NE(keeper.Store(), nullptr);
+        EXPECT_TRUE(keeper.Store()->IsOpen());
+        EXPECT_TRUE(keeper.Write());
+        EXPECT_EQ(made, 1);
+    }
+
+    int asked = 0;
+    TRecordKeeper keeper(
+        [&](QString& problem) -> std::unique_ptr<IRecordStore> {
+            ++asked;
+            problem = QStringLiteral("The program's part libpiececount-record.so is missing.");
+            return nullptr;
+        },
+        [this] { return now; }, QTimeZone::utc());
+    keeper.OnProblem = [this](const QString& text) { told.push_back(text); };
+    TShiftRecorder& r = keeper.Recorder();
+    r.OnRunChanged(true, 0);
+    for (int i = 1; i <= 3; ++i) {
+        r.OnPiece(i, 0);
+        EXPECT_FALSE(keeper.Write());
+    }
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].indexOf(QStringLiteral("libpiececount-record.so is missing")), -1);
+    std::int64_t pending = 0;
+    for (const TMinuteRecord& m : keeper.Minutes(INT64_MIN, INT64_MAX))
+        pending += m.Pieces;
+    EXPECT_EQ(pending, 3);
 }

@@ -1,4 +1,4 @@
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 #include "tests/platform/TempFolder.h"
 
 #include <QtCore/QDir>

@@ -1,4 +1,4 @@
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -53,13 +53,6 @@ TRecordStore::TRecordStore(QString path, TMode mode)
 TRecordStore::~TRecordStore()
 {
     CloseConnection();
-}
-
-QString TRecordStore::DefaultPath(const QString& exeBaseName)
-{
-    // ${XDG_DATA_HOME:-~/.local/share} on Linux, %LOCALAPPDATA% on Windows.
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(base).filePath(exeBaseName + QLatin1Char('/') + exeBaseName + QStringLiteral(".sqlite"));
 }
 
 bool TRecordStore::Fail(const QString& what, const QSqlError& error)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "record/RecordSource.h"
-#include "record/RecordTypes.h"
+#include "record/IRecordStore.h"
+#include "record/RecordPath.h"
 
 #include <QtCore/QString>
 
@@ -13,7 +13,7 @@
 // transaction per batch. The schema carries a version and is brought forward
 // when it is older than this program's. A file that is not a database, or a
 // damaged one, is renamed aside with a time stamp and a new one is started.
-class TRecordStore final : public IRecordSource {
+class TRecordStore final : public IRecordStore {
 public:
     enum class TMode { ReadWrite, ReadOnly };
     static constexpr int SchemaVersion = 2;
@@ -24,35 +24,27 @@ public:
     TRecordStore& operator=(const TRecordStore&) = delete;
 
     // Opens the file, creating it and its folder if needed (read-write only),
-    // and brings its schema forward. False with Problem() set if it cannot
-    // be used; a read-only store of a missing file opens empty.
-    bool Open();
-    bool IsOpen() const { return open_; }
-    // Writes the batch in one transaction; false with Problem() set if it
-    // did not reach the disk (nothing of it is kept then).
-    bool Write(const TRecordBatch& batch);
+    // and brings its schema forward. A read-only store of a missing file
+    // opens empty.
+    bool Open() override;
+    bool IsOpen() const override { return open_; }
+    bool Write(const TRecordBatch& batch) override;
 
     std::vector<TMinuteRecord> Minutes(std::int64_t fromMinute, std::int64_t toMinute) override;
     std::vector<TStoppageRecord> Stoppages(std::int64_t fromMs, std::int64_t toMs) override;
-    std::vector<TEventRecord> Events(std::int64_t fromMs, std::int64_t toMs);
+    std::vector<TEventRecord> Events(std::int64_t fromMs, std::int64_t toMs) override;
 
-    // The last failure came from a damaged file (or one that is no database).
-    bool Damaged() const;
-    // Moves a damaged file aside and starts a new one.
-    bool Renew();
+    bool Damaged() const override;
+    bool Renew() override;
 
     const QString& Path() const { return path_; }
-    // The last failure, in words for the user.
-    const QString& Problem() const { return problem_; }
-    // Where a damaged file was moved, empty if none was.
-    const QString& MovedAside() const { return movedAside_; }
+    const QString& Problem() const override { return problem_; }
+    const QString& MovedAside() const override { return movedAside_; }
     // The time stamp for a damaged file's new name ("20261211T140327Z").
     std::function<QString()> StampNow;
 
-    // The record of the program `exeBaseName` of this user:
-    // ${XDG_DATA_HOME:-~/.local/share}/<base>/<base>.sqlite, or
-    // %LOCALAPPDATA%\<base>\<base>.sqlite on Windows.
-    static QString DefaultPath(const QString& exeBaseName);
+    // The record of the program `exeBaseName` of this user.
+    static QString DefaultPath(const QString& exeBaseName) { return DefaultRecordPath(exeBaseName); }
 
 private:
     bool OpenConnection();

@@ -1,7 +1,7 @@
-#include "record/ExportCommand.h"
+#include "record/sqlite/ExportCommand.h"
 
 #include "record/TCsvExport.h"
-#include "record/TRecordStore.h"
+#include "record/sqlite/TRecordStore.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>

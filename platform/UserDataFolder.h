@@ -13,5 +13,6 @@ using TGetEnvironment = std::function<std::optional<std::filesystem::path>(const
 // the environment does not tell.
 std::filesystem::path UserDataFolder(const TGetEnvironment& environment);
 
-// The same from the process's environment.
+// The same from the process's environment; on Linux a HOME that is unset or
+// empty is taken from the user database.
 std::filesystem::path UserDataFolder();

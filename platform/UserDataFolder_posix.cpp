@@ -1,6 +1,10 @@
 #include "platform/UserDataFolder.h"
 
 #include <cstdlib>
+#include <string_view>
+
+#include <pwd.h>
+#include <unistd.h>
 
 std::filesystem::path UserDataFolder(const TGetEnvironment& environment)
 {
@@ -16,7 +20,14 @@ std::filesystem::path UserDataFolder(const TGetEnvironment& environment)
 std::filesystem::path UserDataFolder()
 {
     return UserDataFolder([](const char* name) -> std::optional<std::filesystem::path> {
-        if (const char* value = std::getenv(name))
+        const char* value = std::getenv(name);
+        // A program started without HOME (by a service, cron, a bare
+        // environment) still has the user's home folder in the user database.
+        if ((value == nullptr || *value == '\0') && std::string_view(name) == "HOME") {
+            const passwd* account = getpwuid(getuid());
+            value = account != nullptr ? account->pw_dir : nullptr;
+        }
+        if (value)
             return std::filesystem::path(value);
         return std::nullopt;
     });

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -46,6 +52,32 @@ TEST(UserDataFolder, FollowsTheXdgRule)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DataFolderWith(c.environment), c.folder) << c.folder;
+}
+
+// Started without HOME (a service, cron, env -i), the program still finds the
+// user's data folder, so a protocol that cannot lie beside a program in a
+// read-only folder is not lost.
+TEST(UserDataFolder, WithoutHomeTheUserDatabaseGivesTheHomeFolder)
+{
+    const passwd* account = getpwuid(getuid());
+    if (account == nullptr || account->pw_dir == nullptr || account->pw_dir[0] != '/')
+        GTEST_SKIP() << "this user has no home folder in the user database";
+    const std::string expected = (fs::path(account->pw_dir) / ".local" / "share").string();
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = home ? home : "", savedXdg = xdg ? xdg : "";
+    unsetenv("XDG_DATA_HOME");
+    for (const bool empty : {false, true}) {
+        if (empty)
+            setenv("HOME", "", 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(UserDataFolder(), fs::path(expected)) << (empty ? "HOME empty" : "HOME unset");
+    }
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+    if (xdg)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
 }
 #endif
 

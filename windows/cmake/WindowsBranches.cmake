@@ -68,3 +68,32 @@ function(pc_windows_view file includes_var windows_code_var)
   set(${includes_var} "${includes}" PARENT_SCOPE)
   set(${windows_code_var} ${windows_code} PARENT_SCOPE)
 endfunction()
+
+# pc_windows_only_files(<root> <files-var>)
+#
+# The project's files (below <root>) with code that only Windows compiles: a
+# *_win32.cpp/.h, or a file with a branch on _WIN32 (or PC_WINDOWS_MACROS)
+# that only Windows takes. The project's source folders are those with a
+# CMakeLists.txt (build folders have none); the Windows build's own harness,
+# windows/, is not counted.
+function(pc_windows_only_files root files_var)
+  file(GLOB folders RELATIVE "${root}" "${root}/*/CMakeLists.txt")
+  list(TRANSFORM folders REPLACE "/CMakeLists.txt$" "")
+  list(REMOVE_ITEM folders windows)
+  set(windows_only_files "")
+  foreach(folder IN LISTS folders)
+    file(GLOB_RECURSE found RELATIVE "${root}" "${root}/${folder}/*.cpp" "${root}/${folder}/*.h")
+    foreach(f IN LISTS found)
+      set(windows_only FALSE)
+      if(f MATCHES "_win32\\.(cpp|h)$")
+        set(windows_only TRUE)
+      else()
+        pc_windows_view("${root}/${f}" includes windows_only)
+      endif()
+      if(windows_only)
+        list(APPEND windows_only_files "${f}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${files_var} "${windows_only_files}" PARENT_SCOPE)
+endfunction()

@@ -7,6 +7,7 @@
 #include <QtCore/qglobal.h>
 
 #include <cstring>
+#include <type_traits>
 
 extern "C" Q_DECL_EXPORT IRecordModule* PieceCountRecordModule(const char* version)
 {

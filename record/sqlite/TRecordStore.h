@@ -1,7 +1,6 @@
 #pragma once
 
 #include "record/IRecordStore.h"
-#include "record/RecordPath.h"
 
 #include <QtCore/QString>
 
@@ -42,9 +41,6 @@ public:
     const QString& MovedAside() const override { return movedAside_; }
     // The time stamp for a damaged file's new name ("20261211T140327Z").
     std::function<QString()> StampNow;
-
-    // The record of the program `exeBaseName` of this user.
-    static QString DefaultPath(const QString& exeBaseName) { return DefaultRecordPath(exeBaseName); }
 
 private:
     bool OpenConnection();

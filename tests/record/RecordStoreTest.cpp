@@ -1,3 +1,4 @@
+#include "record/RecordPath.h"
 #include "record/sqlite/TRecordStore.h"
 #include "tests/platform/TempFolder.h"
 
@@ -151,9 +152,9 @@ TEST(RecordStorePathTest, FollowsXdgDataHome)
 {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", "/srv/data");
-    EXPECT_EQ(TRecordStore::DefaultPath(QStringLiteral("count")), QStringLiteral("/srv/data/count/count.sqlite"));
+    EXPECT_EQ(DefaultRecordPath(QStringLiteral("count")), QStringLiteral("/srv/data/count/count.sqlite"));
     qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(TRecordStore::DefaultPath(QStringLiteral("count")),
+    EXPECT_EQ(DefaultRecordPath(QStringLiteral("count")),
               QDir::homePath() + QStringLiteral("/.local/share/count/count.sqlite"));
     if (!saved.isNull())
         qputenv("XDG_DATA_HOME", saved);

@@ -115,7 +115,6 @@ void TAnalogMeter::ResizeSurfaces()
 {
     const int w = Width(), h = Height();
     FFace.Resize(w, h, devicePixelRatioF());
-    SizeMaskSurfaces();
     // The picture keeps its pixels at the top-left corner; what it does not
     // cover becomes white.
     QImage picture(w, h, QImage::Format_RGB32);
@@ -130,14 +129,13 @@ void TAnalogMeter::ResizeSurfaces()
 void TAnalogMeter::SizeMaskSurfaces()
 {
     // The mask and the composition exist only while the picture is shown.
-    const int w = ShowBackground() ? Width() : 0, h = ShowBackground() ? Height() : 0;
+    const bool shown = ShowBackground();
     const qreal dpr = devicePixelRatioF();
-    const QSize want = FFace.Image().size();
-    if (ShowBackground() ? FMask.Image().size() == want && FMask.Image().devicePixelRatio() == dpr : FMask.IsEmpty())
+    if (shown ? FMask.Image().size() == FFace.Image().size() && FMask.Image().devicePixelRatio() == dpr
+              : FMask.IsEmpty())
         return;
-    FMask.Resize(w, h, dpr);
-    FInvMask.Resize(w, h, dpr);
-    FCompose.Resize(w, h, dpr);
+    for (TGaugeCanvas* c : {&FMask, &FInvMask, &FCompose})
+        c->Resize(shown ? Width() : 0, shown ? Height() : 0, dpr);
 }
 
 // ---- layers -----------------------------------------------------------

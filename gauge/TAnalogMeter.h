@@ -81,7 +81,8 @@ protected:
 
 private:
     bool Masked() const { return ShowBackground() && !FMask.IsEmpty(); }
-    // Makes the mask surfaces while the picture is shown, drops them while not.
+    // Makes the mask surfaces while the picture is shown, drops them while
+    // not; the static layer does so before it draws.
     void SizeMaskSurfaces();
     TColor ShadowColor() const;
     TColor KnobColor() const;

@@ -1,10 +1,9 @@
 #include "platform/UserDataFolder.h"
 
+#include "platform/HomeFolder.h"
+
 #include <cstdlib>
 #include <string_view>
-
-#include <pwd.h>
-#include <unistd.h>
 
 std::filesystem::path UserDataFolder(const TGetEnvironment& environment)
 {
@@ -20,13 +19,7 @@ std::filesystem::path UserDataFolder(const TGetEnvironment& environment)
 std::filesystem::path UserDataFolder()
 {
     return UserDataFolder([](const char* name) -> std::optional<std::filesystem::path> {
-        const char* value = std::getenv(name);
-        // A program started without HOME (by a service, cron, a bare
-        // environment) still has the user's home folder in the user database.
-        if ((value == nullptr || *value == '\0') && std::string_view(name) == "HOME") {
-            const passwd* account = getpwuid(getuid());
-            value = account != nullptr ? account->pw_dir : nullptr;
-        }
+        const char* value = std::string_view(name) == "HOME" ? UserHomeFolder() : std::getenv(name);
         if (value)
             return std::filesystem::path(value);
         return std::nullopt;

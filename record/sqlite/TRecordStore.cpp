@@ -261,64 +261,54 @@ bool TRecordStore::Write(const TRecordBatch& batch)
     return true;
 }
 
-std::vector<TMinuteRecord> TRecordStore::Minutes(std::int64_t fromMinute, std::int64_t toMinute)
+template <class T, class Row>
+std::vector<T> TRecordStore::Select(const char* sql, std::int64_t first, std::int64_t second, Row row)
 {
-    std::vector<TMinuteRecord> out;
+    std::vector<T> out;
     if (!open_ || empty_)
         return out;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT utc_minute, utc_offset, pieces, running_ms FROM minutes"
-                             " WHERE utc_minute >= ? AND utc_minute < ? ORDER BY utc_minute"));
-    q.bindValue(0, qint64(fromMinute));
-    q.bindValue(1, qint64(toMinute));
+    q.prepare(QString::fromLatin1(sql));
+    q.bindValue(0, qint64(first));
+    q.bindValue(1, qint64(second));
     if (!q.exec()) {
         Fail(QStringLiteral("Cannot read"), q.lastError());
         return out;
     }
     while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+        out.push_back(row(q));
     return out;
+}
+
+std::vector<TMinuteRecord> TRecordStore::Minutes(std::int64_t fromMinute, std::int64_t toMinute)
+{
+    return Select<TMinuteRecord>("SELECT utc_minute, utc_offset, pieces, running_ms FROM minutes"
+                                 " WHERE utc_minute >= ? AND utc_minute < ? ORDER BY utc_minute",
+                                 fromMinute, toMinute, [](const QSqlQuery& q) {
+                                     return TMinuteRecord{q.value(0).toLongLong(), q.value(1).toInt(),
+                                                          q.value(2).toLongLong(), q.value(3).toLongLong()};
+                                 });
 }
 
 std::vector<TStoppageRecord> TRecordStore::Stoppages(std::int64_t fromMs, std::int64_t toMs)
 {
-    std::vector<TStoppageRecord> out;
-    if (!open_ || empty_)
-        return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT begin_ms, end_ms, utc_offset FROM stoppages"
-                             " WHERE begin_ms < ? AND (end_ms IS NULL OR end_ms > ?) ORDER BY begin_ms"));
-    q.bindValue(0, qint64(toMs));
-    q.bindValue(1, qint64(fromMs));
-    if (!q.exec()) {
-        Fail(QStringLiteral("Cannot read"), q.lastError());
-        return out;
-    }
-    while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).isNull() ? TStoppageRecord::Open : q.value(1).toLongLong(),
-                       q.value(2).toInt()});
-    return out;
+    return Select<TStoppageRecord>(
+        "SELECT begin_ms, end_ms, utc_offset FROM stoppages"
+        " WHERE begin_ms < ? AND (end_ms IS NULL OR end_ms > ?) ORDER BY begin_ms",
+        toMs, fromMs, [](const QSqlQuery& q) {
+            return TStoppageRecord{q.value(0).toLongLong(),
+                                   q.value(1).isNull() ? TStoppageRecord::Open : q.value(1).toLongLong(),
+                                   q.value(2).toInt()};
+        });
 }
 
 std::vector<TEventRecord> TRecordStore::Events(std::int64_t fromMs, std::int64_t toMs)
 {
-    std::vector<TEventRecord> out;
-    if (!open_ || empty_)
-        return out;
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT utc_ms, utc_offset, word, count FROM events"
-                             " WHERE utc_ms >= ? AND utc_ms < ? ORDER BY utc_ms, id"));
-    q.bindValue(0, qint64(fromMs));
-    q.bindValue(1, qint64(toMs));
-    if (!q.exec()) {
-        Fail(QStringLiteral("Cannot read"), q.lastError());
-        return out;
-    }
-    while (q.next())
-        out.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString().toStdString(),
-                       q.value(3).toInt()});
-    return out;
+    return Select<TEventRecord>("SELECT utc_ms, utc_offset, word, count FROM events"
+                                " WHERE utc_ms >= ? AND utc_ms < ? ORDER BY utc_ms, id",
+                                fromMs, toMs, [](const QSqlQuery& q) {
+                                    return TEventRecord{q.value(0).toLongLong(), q.value(1).toInt(),
+                                                        q.value(2).toString().toStdString(), q.value(3).toInt()};
+                                });
 }

@@ -48,6 +48,10 @@ private:
     bool Migrate();
     bool MoveAside();
     bool Fail(const QString& what, const class QSqlError& error);
+    // The rows of `sql` with its two parameters, each made by `row` from the
+    // query; empty (with Problem() set) when the query fails.
+    template <class T, class Row>
+    std::vector<T> Select(const char* sql, std::int64_t first, std::int64_t second, Row row);
 
     QString path_;
     TMode mode_;

@@ -13,6 +13,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 
 namespace {
@@ -213,6 +214,19 @@ TEST_F(RecordLinkTest, HistoryItemOpensTheWindowWhileCountingGoesOn)
     EXPECT_EQ(History(*link)->History().Pieces, 7);
     link.reset();
     EXPECT_FALSE(form->History1->isVisible());
+}
+
+// A Shifts value that cannot be read reaches the history window, which
+// names it.
+TEST_F(RecordLinkTest, TheHistoryNamesAShiftPlanThatCannotBeRead)
+{
+    Make();
+    form->ShiftsSetting = "06:00;14:00";
+    auto link = Link();
+    form->mHistory->trigger();
+    ASSERT_NE(History(*link), nullptr);
+    EXPECT_TRUE(History(*link)->PlanNote()->isVisible());
+    EXPECT_TRUE(History(*link)->PlanNote()->text().contains(QStringLiteral("\"06:00;14:00\"")));
 }
 
 // The new settings are written only once they exist, and then kept.

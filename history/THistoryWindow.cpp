@@ -160,7 +160,9 @@ void THistoryWindow::ShowDay(const QDate& day)
     const std::int64_t now = clock_();
     readAtUtcMs_ = now;
     history_ = TDayHistory::Build(source_, day, zone_, plan_, now);
-    chart_->SetModel(THistoryChartModel(history_, zone_, now));
+    // The stoppages come with the day; other kinds of shade are added here.
+    THistoryChartModel chart(history_, zone_, now);
+    chart_->SetModel(std::move(chart));
     exportNote_->hide();
     ShowHistory();
 }

@@ -8,8 +8,8 @@
 #include "net/MqttPayloads.h"
 #include "net/TFormNetwork.h"
 #include "net/TMqttPublisher.h"
-#include "platform/PasswordVault.h"
-#include "platform/RegionalFormats.h"
+#include "platform/desktop/PasswordVault.h"
+#include "platform/time/RegionalFormats.h"
 
 #include <QtCore/QSysInfo>
 #include <QtWidgets/QLabel>

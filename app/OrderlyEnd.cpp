@@ -2,7 +2,7 @@
 
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
-#include "platform/EndRequests.h"
+#include "platform/desktop/EndRequests.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

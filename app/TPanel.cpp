@@ -1,6 +1,6 @@
 #include "app/TPanel.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <QtGui/QPainter>
 

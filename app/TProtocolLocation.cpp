@@ -1,7 +1,7 @@
 #include "app/TProtocolLocation.h"
 
 #include "app/TProtocolWriter.h"
-#include "platform/AppendFile.h"
+#include "platform/files/TAppendFile.h"
 
 #include <string>
 #include <system_error>

@@ -1,6 +1,6 @@
 #include "app/TProtocolWriter.h"
 
-#include "platform/AppendFile.h"
+#include "platform/files/TAppendFile.h"
 
 #include <system_error>
 

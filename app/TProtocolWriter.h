@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AppendFile.h"
-#include "platform/RegionalFormats.h"
+#include "platform/files/TAppendFile.h"
+#include "platform/time/RegionalFormats.h"
 
 #include <filesystem>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/FakeSerialDevice.h"
-#include "platform/PosixSerial.h"
-#include "platform/TickSource.h"
+#include "platform/serial/TPosixSerialPorts.h"
+#include "platform/time/TickSource.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/platform/FakePosixSerialSys.h"
 #ifdef PIECECOUNT_RECORD

@@ -3,8 +3,8 @@
 #include "bench/BenchSummary.h"
 
 #include "app/StoredSettings.h"
-#include "platform/FileSettingsStore.h"
-#include "platform/SmallFile.h"
+#include "platform/settings/TFileSettingsStore.h"
+#include "platform/files/SmallFile.h"
 
 #include <benchmark/benchmark.h>
 

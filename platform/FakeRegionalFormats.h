@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegionalFormats.h"
+#include "platform/time/RegionalFormats.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "platform/FakeSerialDevice.h"
 
-#include "platform/TickSource.h"
+#include "platform/time/TickSource.h"
 
 
 // ---- the device and its waiter, as the program sees them ----

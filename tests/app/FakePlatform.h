@@ -6,8 +6,8 @@
 #include "platform/FakeShell.h"
 #include "tests/platform/FakeSoundPlayer.h"
 #include "platform/MemorySettingsStore.h"
-#include "platform/SerialDevice.h"
-#include "platform/Sounds.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/sound/Sounds.h"
 #include "tests/platform/TempFolder.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "gauge/TAnalogMeter.h"
-#include "platform/ThreadedSoundPlayer.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
 #ifdef _WIN32
-#include "platform/WinSoundOutput.h"
+#include "platform/sound/TWinSoundOutput.h"
 #else
-#include "platform/PulseSoundOutput.h"
+#include "platform/sound/TPulseSoundOutput.h"
 #endif
 #include "tests/platform/FakeSoundOutput.h"
 

@@ -1,6 +1,6 @@
 #include "app/StoredSettings.h"
 
-#include "platform/FileSettingsStore.h"
+#include "platform/settings/TFileSettingsStore.h"
 #include "platform/MemorySettingsStore.h"
 #include "tests/platform/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include "app/TPanel.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <QtWidgets/QMenu>
 #include <gtest/gtest.h>

@@ -32,7 +32,7 @@ TEST(ComPortProbe, NoPorts)
 } // namespace
 
 #ifdef __linux__
-#include "platform/PosixSerial.h"
+#include "platform/serial/TPosixSerialPorts.h"
 #include "tests/platform/FakePosixSerialSys.h"
 #include "tests/platform/TempFolder.h"
 

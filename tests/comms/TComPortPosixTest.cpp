@@ -1,7 +1,7 @@
 #ifdef __linux__
 
 #include "comms/TComPort.h"
-#include "platform/PosixSerial.h"
+#include "platform/serial/TPosixSerialPorts.h"
 #include "tests/EventLoop.h"
 #include "tests/platform/FakePosixSerialSys.h"
 

@@ -5,7 +5,7 @@
 // scripts. Linux only.
 #ifdef __linux__
 
-#include "platform/PosixSerial.h"
+#include "platform/serial/TPosixSerialPorts.h"
 
 #include <asm/termbits.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SoundOutput.h"
-#include "platform/WaveClip.h"
+#include "platform/sound/SoundOutput.h"
+#include "platform/sound/TWaveClip.h"
 
 #include <chrono>
 #include <condition_variable>

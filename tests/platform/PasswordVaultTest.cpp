@@ -1,4 +1,4 @@
-#include "platform/PasswordVault.h"
+#include "platform/desktop/PasswordVault.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(PasswordVaultTest, BareAndEmptyStoredTextsAndDamagedCiphers)
 } // namespace
 
 #ifndef _WIN32
-#include "platform/FileSettingsStore.h"
+#include "platform/settings/TFileSettingsStore.h"
 #include "tests/platform/TempFolder.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "platform/PulseSoundOutput.h"
-#include "platform/ThreadedSoundPlayer.h"
-#include "platform/WaveClip.h"
+#include "platform/sound/TPulseSoundOutput.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
+#include "platform/sound/TWaveClip.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WaveFile.h"
 

@@ -1,5 +1,5 @@
 #include "platform/FakeRegionalFormats.h"
-#include "platform/RegionalFormats.h"
+#include "platform/time/RegionalFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/FakeShell.h"
-#include "platform/Shell.h"
+#include "platform/desktop/Shell.h"
 
 #include <gtest/gtest.h>
 

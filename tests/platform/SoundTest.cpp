@@ -1,5 +1,5 @@
-#include "platform/Sounds.h"
-#include "platform/WaveClip.h"
+#include "platform/sound/Sounds.h"
+#include "platform/sound/TWaveClip.h"
 #include "tests/platform/FakeSoundPlayer.h"
 
 #include <gtest/gtest.h>

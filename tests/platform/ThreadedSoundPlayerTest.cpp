@@ -1,4 +1,4 @@
-#include "platform/ThreadedSoundPlayer.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
 #include "tests/platform/FakeSoundOutput.h"
 #include "tests/platform/WaveFile.h"
 

@@ -1,4 +1,4 @@
-#include "platform/WaveClip.h"
+#include "platform/sound/TWaveClip.h"
 #include "tests/platform/WaveFile.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/ThreadedSoundPlayer.h"
-#include "platform/WaveClip.h"
-#include "platform/WinSoundOutput.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
+#include "platform/sound/TWaveClip.h"
+#include "platform/sound/TWinSoundOutput.h"
 #include "tests/platform/WaveFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/TickSource.h"
+#include "platform/time/TickSource.h"
 
 #include <gtest/gtest.h>
 

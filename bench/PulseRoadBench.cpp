@@ -4,11 +4,11 @@
 #include "bench/BenchSummary.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
-#include "platform/FakeSerialDevice.h"
+#include "tests/fakes/FakeSerialDevice.h"
 #include "platform/serial/TPosixSerialPorts.h"
 #include "platform/time/TickSource.h"
 #include "tests/app/FakePlatform.h"
-#include "tests/platform/FakePosixSerialSys.h"
+#include "tests/fakes/FakePosixSerialSys.h"
 #ifdef PIECECOUNT_RECORD
 #include "app/TRecordLink.h"
 #include "app/recordmodule/TRecordModule.h"

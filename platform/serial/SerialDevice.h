@@ -7,7 +7,7 @@
 
 // The serial-line layer: opening a COM port exclusively, configuring it and
 // waiting for its events. Qt-free. One backend per OS (SerialDevice_win32.cpp,
-// SerialDevice_posix.cpp) and a scripted fake (FakeSerialDevice.h).
+// SerialDevice_posix.cpp) and a scripted fake for the tests (tests/fakes/FakeSerialDevice.h).
 
 // Event bits a port reports when a wait completes (the Win32 EV_* values).
 namespace SerialEvent {

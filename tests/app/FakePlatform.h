@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/TFormMain.h"
-#include "platform/FakeRegionalFormats.h"
-#include "platform/FakeSerialDevice.h"
-#include "platform/FakeShell.h"
-#include "tests/platform/FakeSoundPlayer.h"
-#include "platform/MemorySettingsStore.h"
+#include "tests/fakes/FakeRegionalFormats.h"
+#include "tests/fakes/FakeSerialDevice.h"
+#include "tests/fakes/FakeShell.h"
+#include "tests/fakes/FakeSoundPlayer.h"
+#include "tests/fakes/MemorySettingsStore.h"
 #include "platform/serial/SerialDevice.h"
 #include "platform/sound/Sounds.h"
 #include "tests/platform/TempFolder.h"

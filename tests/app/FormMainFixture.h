@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/TFormMain.h"
-#include "platform/time/TickSource.h"
+#include "tests/fakes/FakeTickSource.h"
 #include "tests/EventLoop.h"
 #include "tests/app/FakePlatform.h"
 

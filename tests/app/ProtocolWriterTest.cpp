@@ -1,5 +1,5 @@
 #include "app/TProtocolWriter.h"
-#include "platform/FakeRegionalFormats.h"
+#include "tests/fakes/FakeRegionalFormats.h"
 #include "tests/platform/HostileFiles.h"
 
 #include <gtest/gtest.h>

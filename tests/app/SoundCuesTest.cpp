@@ -7,7 +7,7 @@
 #else
 #include "platform/sound/TPulseSoundOutput.h"
 #endif
-#include "tests/platform/FakeSoundOutput.h"
+#include "tests/fakes/FakeSoundOutput.h"
 
 #include <gtest/gtest.h>
 

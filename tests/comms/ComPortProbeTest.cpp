@@ -1,5 +1,5 @@
 #include "comms/ComPortProbe.h"
-#include "platform/FakeSerialDevice.h"
+#include "tests/fakes/FakeSerialDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(ComPortProbe, NoPorts)
 
 #ifdef __linux__
 #include "platform/serial/TPosixSerialPorts.h"
-#include "tests/platform/FakePosixSerialSys.h"
+#include "tests/fakes/FakePosixSerialSys.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {

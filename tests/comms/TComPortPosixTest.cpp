@@ -3,7 +3,7 @@
 #include "comms/TComPort.h"
 #include "platform/serial/TPosixSerialPorts.h"
 #include "tests/EventLoop.h"
-#include "tests/platform/FakePosixSerialSys.h"
+#include "tests/fakes/FakePosixSerialSys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/FakeRegionalFormats.h"
+#include "tests/fakes/FakeRegionalFormats.h"
 #include "platform/time/RegionalFormats.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/FakeShell.h"
+#include "tests/fakes/FakeShell.h"
 #include "platform/desktop/Shell.h"
 
 #include <gtest/gtest.h>

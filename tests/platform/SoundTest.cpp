@@ -1,6 +1,6 @@
 #include "platform/sound/Sounds.h"
 #include "platform/sound/TWaveClip.h"
-#include "tests/platform/FakeSoundPlayer.h"
+#include "tests/fakes/FakeSoundPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/sound/TThreadedSoundPlayer.h"
-#include "tests/platform/FakeSoundOutput.h"
+#include "tests/fakes/FakeSoundOutput.h"
 #include "tests/platform/WaveFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/time/TickSource.h"
+#include "tests/fakes/FakeTickSource.h"
 #include "platform/serial/TWin32SerialWaiter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/MemorySettingsStore.h"
+#include "tests/fakes/MemorySettingsStore.h"
 
 TMemorySettingsStore::TMemorySettingsStore(TMemorySettings& data) : data_(data)
 {

@@ -1,4 +1,4 @@
-#include "platform/FakeSerialDevice.h"
+#include "tests/fakes/FakeSerialDevice.h"
 
 #include "platform/time/TickSource.h"
 

@@ -1,7 +1,7 @@
 #include "app/OrderlyEnd.h"
 
 #include "app/TApplication.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "platform/desktop/EndRequests.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/TRecordLink.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
 

@@ -1,12 +1,12 @@
 #include "app/AfterFirstFrame.h"
-#include "app/CommandLine.h"
-#include "app/OnlyCopy.h"
+#include "app/TCommandLine.h"
+#include "app/TOnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
 #ifdef PIECECOUNT_WITH_MQTT
-#include "app/NetworkLink.h"
+#include "app/TNetworkLink.h"
 #endif
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"

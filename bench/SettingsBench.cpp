@@ -2,7 +2,7 @@
 // values and with 100,000 values put there by someone else.
 #include "bench/BenchSummary.h"
 
-#include "app/StoredSettings.h"
+#include "app/TStoredSettings.h"
 #include "platform/settings/TFileSettingsStore.h"
 #include "platform/files/SmallFile.h"
 

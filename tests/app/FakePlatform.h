@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "tests/fakes/FakeRegionalFormats.h"
 #include "tests/fakes/FakeSerialDevice.h"
 #include "tests/fakes/FakeShell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "tests/fakes/FakeTickSource.h"
 #include "tests/EventLoop.h"
 #include "tests/app/FakePlatform.h"

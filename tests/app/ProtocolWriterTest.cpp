@@ -1,4 +1,4 @@
-#include "app/TProtocolWriter.h"
+#include "app/mainwindow/TProtocolWriter.h"
 #include "tests/fakes/FakeRegionalFormats.h"
 #include "tests/platform/HostileFiles.h"
 

@@ -2,8 +2,8 @@
 
 #include "tests/app/FormMainFixture.h"
 
-#include "app/TMenuItem.h"
-#include "app/TPanel.h"
+#include "app/mainwindow/TMenuItem.h"
+#include "app/mainwindow/TPanel.h"
 #include "app/TRecordLink.h"
 #include "app/recordmodule/TRecordModule.h"
 #include "gauge/TAnalogMeter.h"

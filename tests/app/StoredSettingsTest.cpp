@@ -1,4 +1,4 @@
-#include "app/StoredSettings.h"
+#include "app/TStoredSettings.h"
 
 #include "platform/settings/TFileSettingsStore.h"
 #include "tests/fakes/MemorySettingsStore.h"

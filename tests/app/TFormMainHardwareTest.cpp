@@ -1,9 +1,9 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "app/TApplication.h"
-#include "app/TFramePacer.h"
-#include "app/TMenuItem.h"
-#include "app/TPanel.h"
+#include "app/mainwindow/TFramePacer.h"
+#include "app/mainwindow/TMenuItem.h"
+#include "app/mainwindow/TPanel.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/desktop/SystemColors.h"

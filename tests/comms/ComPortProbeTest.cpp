@@ -1,4 +1,4 @@
-#include "comms/ComPortProbe.h"
+#include "comms/TComPortProbe.h"
 #include "tests/fakes/FakeSerialDevice.h"
 
 #include <gtest/gtest.h>

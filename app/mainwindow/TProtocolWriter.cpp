@@ -1,4 +1,4 @@
-#include "app/TProtocolWriter.h"
+#include "app/mainwindow/TProtocolWriter.h"
 
 #include "platform/files/TAppendFile.h"
 

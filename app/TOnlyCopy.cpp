@@ -1,4 +1,4 @@
-#include "app/OnlyCopy.h"
+#include "app/TOnlyCopy.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>

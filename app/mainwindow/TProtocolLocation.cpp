@@ -1,6 +1,6 @@
-#include "app/TProtocolLocation.h"
+#include "app/mainwindow/TProtocolLocation.h"
 
-#include "app/TProtocolWriter.h"
+#include "app/mainwindow/TProtocolWriter.h"
 #include "platform/files/TAppendFile.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/TRateEstimator.h"
+#include "counting/TRateEstimator.h"
 
 void TRateEstimator::ClearRing()
 {

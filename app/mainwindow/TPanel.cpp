@@ -1,4 +1,4 @@
-#include "app/TPanel.h"
+#include "app/mainwindow/TPanel.h"
 
 #include "platform/desktop/SystemColors.h"
 

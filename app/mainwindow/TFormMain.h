@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/StoredSettings.h"
-#include "app/TProtocolWriter.h"
-#include "app/TRateEstimator.h"
+#include "app/TStoredSettings.h"
+#include "app/mainwindow/TProtocolWriter.h"
+#include "counting/TRateEstimator.h"
 #include "counting/CountObserver.h"
 
 #include <QtCore/QTimer>

@@ -1,4 +1,4 @@
-#include "app/StoredSettings.h"
+#include "app/TStoredSettings.h"
 
 #include <cmath>
 #include <limits>

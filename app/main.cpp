@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
     // The font configuration is read while the application connects to the
     // display.
-    FontWarmUp fonts;
+    TFontWarmUp fonts;
 
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.

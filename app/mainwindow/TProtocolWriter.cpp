@@ -38,7 +38,7 @@ bool TProtocolWriter::WriteProtocol(const std::string& counterCaption, const std
             return false;
 
         IRegionalFormats& formats = TheFormats();
-        const LocalDateTime now = TheClock().Now();
+        const TLocalDateTime now = TheClock().Now();
         date = DayAndShortDate(formats, now);
         std::string line = counterCaption + '\t' + eventWord + '\t' + formats.LongTime(now);
         if (!eventWord.empty() && eventWord[0] == 'S')

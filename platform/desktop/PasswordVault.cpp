@@ -25,7 +25,7 @@ int Sextet(char c)
 
 IPasswordVault& PasswordVault()
 {
-    static SystemPasswordVault system;
+    static TSystemPasswordVault system;
     return current != nullptr ? *current : system;
 }
 

@@ -21,7 +21,7 @@ public:
 
 // The system's vault. It may wait for the desktop's Secret Service: call
 // Reveal off the user-interface thread where that matters.
-class SystemPasswordVault final : public IPasswordVault {
+class TSystemPasswordVault final : public IPasswordVault {
 public:
     std::string Protect(const std::string& id, const std::string& password) override;
     std::string Reveal(const std::string& id, const std::string& stored) override;

@@ -60,7 +60,7 @@ const TSecretApi* SecretApi()
 } // namespace
 #endif
 
-std::string SystemPasswordVault::Protect(const std::string& id, const std::string& password)
+std::string TSystemPasswordVault::Protect(const std::string& id, const std::string& password)
 {
     if (password.empty())
         return {};
@@ -81,7 +81,7 @@ std::string SystemPasswordVault::Protect(const std::string& id, const std::strin
     return "plain:" + password;
 }
 
-std::string SystemPasswordVault::Reveal(const std::string& id, const std::string& stored)
+std::string TSystemPasswordVault::Reveal(const std::string& id, const std::string& stored)
 {
     const TStoredPassword p = SplitStoredPassword(stored);
     if (p.Scheme.empty() || p.Scheme == "plain")

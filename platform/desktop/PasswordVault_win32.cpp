@@ -5,7 +5,7 @@
 
 // DPAPI for the current user: only this user on this machine can decrypt.
 
-std::string SystemPasswordVault::Protect(const std::string&, const std::string& password)
+std::string TSystemPasswordVault::Protect(const std::string&, const std::string& password)
 {
     if (password.empty())
         return {};
@@ -20,7 +20,7 @@ std::string SystemPasswordVault::Protect(const std::string&, const std::string& 
     return "dpapi:" + Base64Encode(blob);
 }
 
-std::string SystemPasswordVault::Reveal(const std::string&, const std::string& stored)
+std::string TSystemPasswordVault::Reveal(const std::string&, const std::string& stored)
 {
     const TStoredPassword p = SplitStoredPassword(stored);
     if (p.Scheme != "dpapi")

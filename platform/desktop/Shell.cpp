@@ -65,7 +65,7 @@ std::string QuoteWindowsArgument(const std::string& arg)
 
 IShell& Shell()
 {
-    static SystemShell system;
+    static TSystemShell system;
     return g_shell ? *g_shell : system;
 }
 

@@ -21,10 +21,10 @@ public:
 // started detached, without a command shell, the document as one argument;
 // `opener` replaces that program and its leading arguments (ignored on
 // Windows). Failures are silent.
-class SystemShell final : public IShell {
+class TSystemShell final : public IShell {
 public:
-    SystemShell();
-    explicit SystemShell(std::vector<std::string> opener);
+    TSystemShell();
+    explicit TSystemShell(std::vector<std::string> opener);
     void OpenInTextEditor(const std::string& path) override;
     void OpenAddress(const std::string& address) override;
 

@@ -94,11 +94,11 @@ std::vector<std::string> DefaultOpener()
 
 } // namespace
 
-SystemShell::SystemShell() : opener_(DefaultOpener()) {}
+TSystemShell::TSystemShell() : opener_(DefaultOpener()) {}
 
-SystemShell::SystemShell(std::vector<std::string> opener) : opener_(std::move(opener)) {}
+TSystemShell::TSystemShell(std::vector<std::string> opener) : opener_(std::move(opener)) {}
 
-void SystemShell::OpenInTextEditor(const std::string& path)
+void TSystemShell::OpenInTextEditor(const std::string& path)
 {
     if (path.empty())
         return;
@@ -112,7 +112,7 @@ void SystemShell::OpenInTextEditor(const std::string& path)
     SpawnDetached(args);
 }
 
-void SystemShell::OpenAddress(const std::string& address)
+void TSystemShell::OpenAddress(const std::string& address)
 {
     if (address.empty())
         return;

@@ -3,18 +3,18 @@
 #include <windows.h>
 #include <shellapi.h>
 
-SystemShell::SystemShell() = default;
+TSystemShell::TSystemShell() = default;
 
-SystemShell::SystemShell(std::vector<std::string> opener) : opener_(std::move(opener)) {}
+TSystemShell::TSystemShell(std::vector<std::string> opener) : opener_(std::move(opener)) {}
 
-void SystemShell::OpenInTextEditor(const std::string& path)
+void TSystemShell::OpenInTextEditor(const std::string& path)
 {
     // Quoted: Notepad would otherwise stop at the first blank of the path.
     const std::string parameters = QuoteWindowsArgument(path);
     ShellExecuteA(nullptr, "open", "notepad", parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
-void SystemShell::OpenAddress(const std::string& address)
+void TSystemShell::OpenAddress(const std::string& address)
 {
     if (address.empty())
         return;

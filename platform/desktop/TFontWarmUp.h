@@ -10,12 +10,12 @@
 //
 // Finish() waits for the thread; call it before anything uses fonts, so
 // that the two never both build the configuration.
-class FontWarmUp {
+class TFontWarmUp {
 public:
-    FontWarmUp();
-    ~FontWarmUp() { Finish(); }
-    FontWarmUp(const FontWarmUp&) = delete;
-    FontWarmUp& operator=(const FontWarmUp&) = delete;
+    TFontWarmUp();
+    ~TFontWarmUp() { Finish(); }
+    TFontWarmUp(const TFontWarmUp&) = delete;
+    TFontWarmUp& operator=(const TFontWarmUp&) = delete;
 
     void Finish()
     {

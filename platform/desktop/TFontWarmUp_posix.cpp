@@ -4,7 +4,7 @@
 
 #include <dlfcn.h>
 
-FontWarmUp::FontWarmUp()
+TFontWarmUp::TFontWarmUp()
 {
     // fontconfig comes with the toolkit's GUI library: look it up rather than
     // link it. Its set-up is safe to run from any thread, once.

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-class WaveClip;
+class TWaveClip;
 
 // What an audio output sees of the thread that drives it: whether a newer
 // clip has been asked for, and a wait that ends early when one is.
@@ -25,7 +25,7 @@ public:
     // the clip has been handed over completely, or early when `interrupt`
     // says a newer clip is waiting. The clip stays alive until the output is
     // destroyed. Failures (no device) are silent.
-    virtual void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) = 0;
+    virtual void Play(const std::shared_ptr<const TWaveClip>& clip, const ISoundInterrupt& interrupt) = 0;
     // Cuts off whatever this output still plays (a newer clip came, but too
     // late to be played).
     virtual void Stop() = 0;

@@ -26,7 +26,7 @@ ISoundPlayer& Sounds()
     // Never destroyed: the program's last words (the STOP of a run cut short
     // when the display goes away) are spoken from exit handlers, after the
     // destructors of statics made later than they were registered.
-    static ThreadedSoundPlayer* const system = new ThreadedSoundPlayer(ReadCarriedClip, MakeSystemSoundOutput);
+    static TThreadedSoundPlayer* const system = new TThreadedSoundPlayer(ReadCarriedClip, MakeSystemSoundOutput);
     return *system;
 }
 

@@ -11,7 +11,7 @@
 std::vector<std::uint8_t> ReadCarriedClip(const std::string& name);
 
 // The process-wide player: the carried clips, played on a sound thread of
-// their own through the system's audio output (see ThreadedSoundPlayer). It
+// their own through the system's audio output (see TThreadedSoundPlayer). It
 // is made at the first call, so a program that plays nothing pays nothing.
 // Tests may put a fake in its place.
 ISoundPlayer& Sounds();

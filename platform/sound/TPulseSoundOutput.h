@@ -16,16 +16,16 @@ struct pa_simple;
 // A clip gets a stream of its own format and a short buffer, written piece by
 // piece so that a newer clip can cut in. Once a clip has played out, its
 // stream is closed: an idle output holds no connection and wakes nothing.
-class PulseSoundOutput final : public ISoundOutput {
+class TPulseSoundOutput final : public ISoundOutput {
 public:
     // `server`: a server address such as "unix:/run/user/1000/pulse/native";
     // empty for the user's default.
-    explicit PulseSoundOutput(std::string server = {});
-    ~PulseSoundOutput() override;
-    PulseSoundOutput(const PulseSoundOutput&) = delete;
-    PulseSoundOutput& operator=(const PulseSoundOutput&) = delete;
+    explicit TPulseSoundOutput(std::string server = {});
+    ~TPulseSoundOutput() override;
+    TPulseSoundOutput(const TPulseSoundOutput&) = delete;
+    TPulseSoundOutput& operator=(const TPulseSoundOutput&) = delete;
 
-    void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) override;
+    void Play(const std::shared_ptr<const TWaveClip>& clip, const ISoundInterrupt& interrupt) override;
     void Stop() override { Close(); }
 
     // Whether the client library could be loaded (loads it).

@@ -11,7 +11,7 @@
 // The few functions of libpulse-simple the output uses, looked up at run time
 // so that the program neither needs the library nor loads it before the
 // first clip.
-struct PulseSoundOutput::Api {
+struct TPulseSoundOutput::Api {
     decltype(&pa_simple_new) New = nullptr;
     decltype(&pa_simple_free) Free = nullptr;
     decltype(&pa_simple_write) Write = nullptr;
@@ -39,11 +39,11 @@ bool Find(void* library, const char* name, F& f)
 
 } // namespace
 
-PulseSoundOutput::PulseSoundOutput(std::string server) : server_(std::move(server)) {}
+TPulseSoundOutput::TPulseSoundOutput(std::string server) : server_(std::move(server)) {}
 
-PulseSoundOutput::~PulseSoundOutput() { Close(); }
+TPulseSoundOutput::~TPulseSoundOutput() { Close(); }
 
-const PulseSoundOutput::Api* PulseSoundOutput::LoadApi()
+const TPulseSoundOutput::Api* TPulseSoundOutput::LoadApi()
 {
     // Loaded once and never unloaded: the library registers handlers of its
     // own with the process.
@@ -60,16 +60,16 @@ const PulseSoundOutput::Api* PulseSoundOutput::LoadApi()
     return api;
 }
 
-bool PulseSoundOutput::LibraryAvailable() { return LoadApi() != nullptr; }
+bool TPulseSoundOutput::LibraryAvailable() { return LoadApi() != nullptr; }
 
-void PulseSoundOutput::Close()
+void TPulseSoundOutput::Close()
 {
     if (stream_)
         LoadApi()->Free(stream_);
     stream_ = nullptr;
 }
 
-void PulseSoundOutput::Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt)
+void TPulseSoundOutput::Play(const std::shared_ptr<const TWaveClip>& clip, const ISoundInterrupt& interrupt)
 {
     const Api* api = LoadApi();
     if (!api || !clip)

@@ -9,8 +9,8 @@
 
 // What the caller and the sound thread share. The sound thread holds it too,
 // so that a thread left behind in a stalled device outlives the player safely.
-struct ThreadedSoundPlayer::Shared final : ISoundInterrupt {
-    Shared(OutputMaker make, SoundThreadTiming timing) : MakeOutput(std::move(make)), Timing(std::move(timing)) {}
+struct TThreadedSoundPlayer::Shared final : ISoundInterrupt {
+    Shared(OutputMaker make, TSoundThreadTiming timing) : MakeOutput(std::move(make)), Timing(std::move(timing)) {}
 
     bool Requested() const override
     {
@@ -24,22 +24,22 @@ struct ThreadedSoundPlayer::Shared final : ISoundInterrupt {
     }
 
     const OutputMaker MakeOutput;
-    const SoundThreadTiming Timing;
+    const TSoundThreadTiming Timing;
     mutable std::mutex Mutex;
     mutable std::condition_variable Wake; // a clip is waiting, or Quit
     std::condition_variable Finished;     // Done became true
-    std::shared_ptr<const WaveClip> Pending;
+    std::shared_ptr<const TWaveClip> Pending;
     std::chrono::steady_clock::time_point PendingSince;
     bool Quit = false;
     bool Done = false;
 };
 
-ThreadedSoundPlayer::ThreadedSoundPlayer(ClipReader reader, OutputMaker makeOutput, SoundThreadTiming timing)
+TThreadedSoundPlayer::TThreadedSoundPlayer(ClipReader reader, OutputMaker makeOutput, TSoundThreadTiming timing)
     : reader_(std::move(reader)), shared_(std::make_shared<Shared>(std::move(makeOutput), std::move(timing)))
 {
 }
 
-ThreadedSoundPlayer::~ThreadedSoundPlayer()
+TThreadedSoundPlayer::~TThreadedSoundPlayer()
 {
     {
         std::lock_guard lock(shared_->Mutex);
@@ -58,7 +58,7 @@ ThreadedSoundPlayer::~ThreadedSoundPlayer()
         thread_.detach();
 }
 
-void ThreadedSoundPlayer::Play(const std::string& name)
+void TThreadedSoundPlayer::Play(const std::string& name)
 {
     if (name.empty())
         return;
@@ -67,7 +67,7 @@ void ThreadedSoundPlayer::Play(const std::string& name)
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     auto it = clips_.find(key);
     if (it == clips_.end()) {
-        std::shared_ptr<const WaveClip> clip = WaveClip::Parse(reader_(key));
+        std::shared_ptr<const TWaveClip> clip = TWaveClip::Parse(reader_(key));
         if (!clip)
             return;
         it = clips_.emplace(key, std::move(clip)).first;
@@ -88,11 +88,11 @@ void ThreadedSoundPlayer::Play(const std::string& name)
     }
 }
 
-void ThreadedSoundPlayer::Run(const std::shared_ptr<Shared>& shared)
+void TThreadedSoundPlayer::Run(const std::shared_ptr<Shared>& shared)
 {
     std::unique_ptr<ISoundOutput> output;
     for (;;) {
-        std::shared_ptr<const WaveClip> clip;
+        std::shared_ptr<const TWaveClip> clip;
         std::chrono::steady_clock::time_point since;
         {
             std::unique_lock lock(shared->Mutex);

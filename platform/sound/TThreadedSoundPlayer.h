@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-class WaveClip;
+class TWaveClip;
 
 // How long the sound thread may lag behind, and its clock.
-struct SoundThreadTiming {
+struct TSoundThreadTiming {
     // A clip that waited longer than this to start (the output was stuck in
     // a stalled device) is dropped: a late cue would mislead.
     std::chrono::milliseconds MaxDelay{500};
@@ -34,17 +34,17 @@ struct SoundThreadTiming {
 // Nothing happens before the first Play: the thread, the output and each clip
 // are made when first needed. A clip is read and checked once, on the
 // caller's thread; the output is made and driven on the sound thread.
-class ThreadedSoundPlayer final : public ISoundPlayer {
+class TThreadedSoundPlayer final : public ISoundPlayer {
 public:
     // The WAVE file of a clip by its upper-case name; empty when there is none.
     using ClipReader = std::function<std::vector<std::uint8_t>(const std::string& name)>;
     // The audio output, made on the sound thread; nullptr for none.
     using OutputMaker = std::function<std::unique_ptr<ISoundOutput>()>;
 
-    ThreadedSoundPlayer(ClipReader reader, OutputMaker makeOutput, SoundThreadTiming timing = {});
-    ~ThreadedSoundPlayer() override;
-    ThreadedSoundPlayer(const ThreadedSoundPlayer&) = delete;
-    ThreadedSoundPlayer& operator=(const ThreadedSoundPlayer&) = delete;
+    TThreadedSoundPlayer(ClipReader reader, OutputMaker makeOutput, TSoundThreadTiming timing = {});
+    ~TThreadedSoundPlayer() override;
+    TThreadedSoundPlayer(const TThreadedSoundPlayer&) = delete;
+    TThreadedSoundPlayer& operator=(const TThreadedSoundPlayer&) = delete;
 
     // Names match without regard to case; an unknown name or a clip that is
     // not a PCM WAVE file plays nothing.
@@ -60,7 +60,7 @@ private:
     static void Run(const std::shared_ptr<Shared>& shared);
 
     ClipReader reader_;
-    std::map<std::string, std::shared_ptr<const WaveClip>> clips_;
+    std::map<std::string, std::shared_ptr<const TWaveClip>> clips_;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };

@@ -19,11 +19,11 @@ bool IdAt(const std::vector<std::uint8_t>& b, std::size_t at, const char* id)
 
 } // namespace
 
-std::shared_ptr<const WaveClip> WaveClip::Parse(std::vector<std::uint8_t> file)
+std::shared_ptr<const TWaveClip> TWaveClip::Parse(std::vector<std::uint8_t> file)
 {
     if (file.size() < 12 || !IdAt(file, 0, "RIFF") || !IdAt(file, 8, "WAVE"))
         return nullptr;
-    std::shared_ptr<WaveClip> clip(new WaveClip);
+    std::shared_ptr<TWaveClip> clip(new TWaveClip);
     bool haveFormat = false;
     std::size_t at = 12;
     while (file.size() - at >= 8) {
@@ -57,7 +57,7 @@ std::shared_ptr<const WaveClip> WaveClip::Parse(std::vector<std::uint8_t> file)
     return nullptr;
 }
 
-std::uint64_t WaveClip::DurationUs() const
+std::uint64_t TWaveClip::DurationUs() const
 {
     const std::uint64_t frames = sampleBytes_ / FrameBytes();
     return frames * 1000000u / rate_;

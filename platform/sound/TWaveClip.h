@@ -7,11 +7,11 @@
 
 // An uncompressed PCM RIFF WAVE file held in memory: the whole file as read
 // (Windows plays it from there) and where its samples lie in it.
-class WaveClip {
+class TWaveClip {
 public:
     // The clip in `file`; nullptr for anything but a well-formed PCM WAVE
     // file of 8 or 16 bits per sample.
-    static std::shared_ptr<const WaveClip> Parse(std::vector<std::uint8_t> file);
+    static std::shared_ptr<const TWaveClip> Parse(std::vector<std::uint8_t> file);
 
     const std::vector<std::uint8_t>& File() const { return file_; }
     const std::uint8_t* Samples() const { return file_.data() + samplesAt_; }
@@ -24,7 +24,7 @@ public:
     std::uint64_t DurationUs() const;
 
 private:
-    WaveClip() = default;
+    TWaveClip() = default;
     std::vector<std::uint8_t> file_;
     std::size_t samplesAt_ = 0;
     std::size_t sampleBytes_ = 0;

@@ -8,20 +8,20 @@
 // WAVE file in memory; PlaySound itself cuts off the clip before. The clip
 // being played is held until a newer one replaces it, and playing stops when
 // the output goes.
-class WinSoundOutput final : public ISoundOutput {
+class TWinSoundOutput final : public ISoundOutput {
 public:
-    WinSoundOutput() = default;
-    ~WinSoundOutput() override;
-    WinSoundOutput(const WinSoundOutput&) = delete;
-    WinSoundOutput& operator=(const WinSoundOutput&) = delete;
+    TWinSoundOutput() = default;
+    ~TWinSoundOutput() override;
+    TWinSoundOutput(const TWinSoundOutput&) = delete;
+    TWinSoundOutput& operator=(const TWinSoundOutput&) = delete;
 
-    void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) override;
+    void Play(const std::shared_ptr<const TWaveClip>& clip, const ISoundInterrupt& interrupt) override;
     void Stop() override;
 
     // Whether the last Play was accepted by the system.
     bool LastAccepted() const { return lastAccepted_; }
 
 private:
-    std::shared_ptr<const WaveClip> playing_;
+    std::shared_ptr<const TWaveClip> playing_;
     bool lastAccepted_ = false;
 };

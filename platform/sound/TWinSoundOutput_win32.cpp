@@ -5,20 +5,20 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-WinSoundOutput::~WinSoundOutput()
+TWinSoundOutput::~TWinSoundOutput()
 {
     // Stop before the memory being played goes.
     Stop();
 }
 
-void WinSoundOutput::Stop()
+void TWinSoundOutput::Stop()
 {
     if (playing_)
         PlaySoundW(nullptr, nullptr, 0);
     playing_ = nullptr;
 }
 
-void WinSoundOutput::Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt&)
+void TWinSoundOutput::Play(const std::shared_ptr<const TWaveClip>& clip, const ISoundInterrupt&)
 {
     if (!clip)
         return;

@@ -1,6 +1,6 @@
 #include "platform/time/RegionalFormats.h"
 
-std::string DayAndShortDate(IRegionalFormats& formats, const LocalDateTime& t)
+std::string DayAndShortDate(IRegionalFormats& formats, const TLocalDateTime& t)
 {
     return formats.ShortDayName(t) + ". " + formats.ShortDate(t);
 }
@@ -11,7 +11,7 @@ IRegionalFormats* g_formats = nullptr;
 
 IClock& SystemClockInstance()
 {
-    static SystemClock clock;
+    static TSystemClock clock;
     return clock;
 }
 
@@ -19,7 +19,7 @@ IClock& SystemClockInstance()
 // format a date.
 IRegionalFormats& SystemFormatsInstance()
 {
-    static SystemRegionalFormats formats;
+    static TSystemRegionalFormats formats;
     return formats;
 }
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 // A local calendar date and time of day.
-struct LocalDateTime {
+struct TLocalDateTime {
     int year = 2000;
     int month = 1;     // 1..12
     int day = 1;       // 1..31
@@ -18,7 +18,7 @@ struct LocalDateTime {
 class IClock {
 public:
     virtual ~IClock() = default;
-    virtual LocalDateTime Now() = 0;
+    virtual TLocalDateTime Now() = 0;
 };
 
 // The user's regional formats: on Windows the user's locale settings, on
@@ -28,34 +28,34 @@ class IRegionalFormats {
 public:
     virtual ~IRegionalFormats() = default;
     // The long time format: hours, minutes and seconds, no time zone ("14:03:27").
-    virtual std::string LongTime(const LocalDateTime& t) = 0;
+    virtual std::string LongTime(const TLocalDateTime& t) = 0;
     // The short date format ("11.12.2026", "12/11/26", ...).
-    virtual std::string ShortDate(const LocalDateTime& t) = 0;
+    virtual std::string ShortDate(const TLocalDateTime& t) = 0;
     // The abbreviated day name ("Fri").
-    virtual std::string ShortDayName(const LocalDateTime& t) = 0;
+    virtual std::string ShortDayName(const TLocalDateTime& t) = 0;
     virtual char DecimalSeparator() = 0;
 };
 
 // The local time of the machine.
-class SystemClock final : public IClock {
+class TSystemClock final : public IClock {
 public:
-    LocalDateTime Now() override;
+    TLocalDateTime Now() override;
 };
 
 // The user's formats. On Windows those of LOCALE_USER_DEFAULT; elsewhere the
 // locale named by the environment (LC_ALL, LC_TIME, LC_NUMERIC, LANG), or the
 // locale given by name (falls back to "C" when it is not installed). The name
 // is ignored on Windows.
-class SystemRegionalFormats final : public IRegionalFormats {
+class TSystemRegionalFormats final : public IRegionalFormats {
 public:
-    explicit SystemRegionalFormats(const std::string& localeName = "");
-    ~SystemRegionalFormats() override;
-    SystemRegionalFormats(const SystemRegionalFormats&) = delete;
-    SystemRegionalFormats& operator=(const SystemRegionalFormats&) = delete;
+    explicit TSystemRegionalFormats(const std::string& localeName = "");
+    ~TSystemRegionalFormats() override;
+    TSystemRegionalFormats(const TSystemRegionalFormats&) = delete;
+    TSystemRegionalFormats& operator=(const TSystemRegionalFormats&) = delete;
 
-    std::string LongTime(const LocalDateTime& t) override;
-    std::string ShortDate(const LocalDateTime& t) override;
-    std::string ShortDayName(const LocalDateTime& t) override;
+    std::string LongTime(const TLocalDateTime& t) override;
+    std::string ShortDate(const TLocalDateTime& t) override;
+    std::string ShortDayName(const TLocalDateTime& t) override;
     char DecimalSeparator() override;
 
 private:
@@ -65,7 +65,7 @@ private:
 
 // "ddd. c" of a date: the abbreviated day name, a full stop, a space and the
 // short date ("Fri. 11.12.2026").
-std::string DayAndShortDate(IRegionalFormats& formats, const LocalDateTime& t);
+std::string DayAndShortDate(IRegionalFormats& formats, const TLocalDateTime& t);
 
 // The process-wide clock and formats; tests may put fakes in their place.
 IClock& Clock();

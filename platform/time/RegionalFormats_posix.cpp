@@ -17,7 +17,7 @@ locale_t OpenLocale(int mask, const std::string& name)
     return loc;
 }
 
-std::tm ToTm(const LocalDateTime& t)
+std::tm ToTm(const TLocalDateTime& t)
 {
     std::tm tm{};
     tm.tm_year = t.year - 1900;
@@ -69,7 +69,7 @@ std::string TimeFormatWithoutZone(locale_t loc)
     return out;
 }
 
-std::string Format(const char* format, const LocalDateTime& t, locale_t loc)
+std::string Format(const char* format, const TLocalDateTime& t, locale_t loc)
 {
     const std::tm tm = ToTm(t);
     char buf[256];
@@ -79,13 +79,13 @@ std::string Format(const char* format, const LocalDateTime& t, locale_t loc)
 
 } // namespace
 
-struct SystemRegionalFormats::Impl {
+struct TSystemRegionalFormats::Impl {
     locale_t time = locale_t(nullptr);
     std::string timeFormat;
     char decimal = '.';
 };
 
-SystemRegionalFormats::SystemRegionalFormats(const std::string& localeName)
+TSystemRegionalFormats::TSystemRegionalFormats(const std::string& localeName)
     : impl_(std::make_unique<Impl>())
 {
     impl_->time = OpenLocale(LC_TIME_MASK, localeName);
@@ -101,13 +101,13 @@ SystemRegionalFormats::SystemRegionalFormats(const std::string& localeName)
     }
 }
 
-SystemRegionalFormats::~SystemRegionalFormats()
+TSystemRegionalFormats::~TSystemRegionalFormats()
 {
     if (impl_->time)
         freelocale(impl_->time);
 }
 
-std::string SystemRegionalFormats::LongTime(const LocalDateTime& t)
+std::string TSystemRegionalFormats::LongTime(const TLocalDateTime& t)
 {
     if (!impl_->time) {
         char buf[32];
@@ -117,14 +117,14 @@ std::string SystemRegionalFormats::LongTime(const LocalDateTime& t)
     return Format(impl_->timeFormat.c_str(), t, impl_->time);
 }
 
-std::string SystemRegionalFormats::ShortDate(const LocalDateTime& t)
+std::string TSystemRegionalFormats::ShortDate(const TLocalDateTime& t)
 {
     if (!impl_->time)
         return {};
     return Format(nl_langinfo_l(D_FMT, impl_->time), t, impl_->time);
 }
 
-std::string SystemRegionalFormats::ShortDayName(const LocalDateTime& t)
+std::string TSystemRegionalFormats::ShortDayName(const TLocalDateTime& t)
 {
     if (!impl_->time)
         return {};
@@ -132,14 +132,14 @@ std::string SystemRegionalFormats::ShortDayName(const LocalDateTime& t)
     return nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + day), impl_->time);
 }
 
-char SystemRegionalFormats::DecimalSeparator() { return impl_->decimal; }
+char TSystemRegionalFormats::DecimalSeparator() { return impl_->decimal; }
 
-LocalDateTime SystemClock::Now()
+TLocalDateTime TSystemClock::Now()
 {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    LocalDateTime t;
+    TLocalDateTime t;
     t.year = tm.tm_year + 1900;
     t.month = tm.tm_mon + 1;
     t.day = tm.tm_mday;

@@ -4,7 +4,7 @@
 
 namespace {
 
-SYSTEMTIME ToSystemTime(const LocalDateTime& t)
+SYSTEMTIME ToSystemTime(const TLocalDateTime& t)
 {
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(t.year);
@@ -25,27 +25,27 @@ std::string FromBuffer(const char* buf, int n)
 
 } // namespace
 
-struct SystemRegionalFormats::Impl {};
+struct TSystemRegionalFormats::Impl {};
 
-SystemRegionalFormats::SystemRegionalFormats(const std::string&) : impl_(std::make_unique<Impl>()) {}
+TSystemRegionalFormats::TSystemRegionalFormats(const std::string&) : impl_(std::make_unique<Impl>()) {}
 
-SystemRegionalFormats::~SystemRegionalFormats() = default;
+TSystemRegionalFormats::~TSystemRegionalFormats() = default;
 
-std::string SystemRegionalFormats::LongTime(const LocalDateTime& t)
+std::string TSystemRegionalFormats::LongTime(const TLocalDateTime& t)
 {
     const SYSTEMTIME st = ToSystemTime(t);
     char buf[128];
     return FromBuffer(buf, GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buf, sizeof buf));
 }
 
-std::string SystemRegionalFormats::ShortDate(const LocalDateTime& t)
+std::string TSystemRegionalFormats::ShortDate(const TLocalDateTime& t)
 {
     const SYSTEMTIME st = ToSystemTime(t);
     char buf[128];
     return FromBuffer(buf, GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, sizeof buf));
 }
 
-std::string SystemRegionalFormats::ShortDayName(const LocalDateTime& t)
+std::string TSystemRegionalFormats::ShortDayName(const TLocalDateTime& t)
 {
     // LOCALE_SABBREVDAYNAME1 is Monday, ...7 Sunday.
     const int monday0 = (((t.dayOfWeek % 7) + 7) % 7 + 6) % 7;
@@ -54,18 +54,18 @@ std::string SystemRegionalFormats::ShortDayName(const LocalDateTime& t)
                                           static_cast<LCTYPE>(LOCALE_SABBREVDAYNAME1 + monday0), buf, sizeof buf));
 }
 
-char SystemRegionalFormats::DecimalSeparator()
+char TSystemRegionalFormats::DecimalSeparator()
 {
     char buf[8];
     const std::string s = FromBuffer(buf, GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, sizeof buf));
     return s.empty() ? '.' : s[0];
 }
 
-LocalDateTime SystemClock::Now()
+TLocalDateTime TSystemClock::Now()
 {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    LocalDateTime t;
+    TLocalDateTime t;
     t.year = st.wYear;
     t.month = st.wMonth;
     t.day = st.wDay;

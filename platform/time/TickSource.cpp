@@ -6,7 +6,7 @@
 #include <chrono>
 #endif
 
-std::uint32_t SystemTickSource::GetTickCount()
+std::uint32_t TSystemTickSource::GetTickCount()
 {
 #ifdef _WIN32
     return ::GetTickCount();
@@ -18,7 +18,7 @@ std::uint32_t SystemTickSource::GetTickCount()
 }
 
 namespace {
-SystemTickSource g_system;
+TSystemTickSource g_system;
 ITickSource* g_current = &g_system;
 }
 

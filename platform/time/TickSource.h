@@ -12,7 +12,7 @@ public:
 
 // Milliseconds of the monotonic clock, truncated to 32 bits (GetTickCount on
 // Windows).
-class SystemTickSource final : public ITickSource {
+class TSystemTickSource final : public ITickSource {
 public:
     std::uint32_t GetTickCount() override;
 };

@@ -47,7 +47,7 @@ public:
     TTempFolder dir;
     FakeSoundPlayer sounds;
     FakeShell shell;
-    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
+    FakeClock clock{TLocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
     FakeRegionalFormats formats;
     TMemorySettings settings;
     TFakeSerialPorts ports;

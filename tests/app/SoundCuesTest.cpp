@@ -21,11 +21,11 @@ using namespace std::chrono_literals;
 // fake, its output chosen by the test.
 class SoundCuesTest : public FormMainTest {
 protected:
-    void UsePlayer(ThreadedSoundPlayer::OutputMaker makeOutput)
+    void UsePlayer(TThreadedSoundPlayer::OutputMaker makeOutput)
     {
-        SoundThreadTiming timing;
+        TSoundThreadTiming timing;
         timing.ExitGrace = 0ms;
-        player = std::make_unique<ThreadedSoundPlayer>(ReadCarriedClip, std::move(makeOutput), timing);
+        player = std::make_unique<TThreadedSoundPlayer>(ReadCarriedClip, std::move(makeOutput), timing);
         SetSounds(player.get());
     }
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
         return o;
     }
 
-    std::unique_ptr<ThreadedSoundPlayer> player;
+    std::unique_ptr<TThreadedSoundPlayer> player;
 };
 
 // No audio device: the real backend finds no sound server (on Windows,
@@ -77,10 +77,10 @@ TEST_F(SoundCuesTest, CuesWithoutAnAudioDeviceChangeNothingElse)
     settings.Keys.clear();
 
 #ifdef _WIN32
-    UsePlayer([] { return std::make_unique<WinSoundOutput>(); });
+    UsePlayer([] { return std::make_unique<TWinSoundOutput>(); });
 #else
     const std::string noServer = "unix:" + (dir.Path() / "no-sound-server").string();
-    UsePlayer([noServer] { return std::make_unique<PulseSoundOutput>(noServer); });
+    UsePlayer([noServer] { return std::make_unique<TPulseSoundOutput>(noServer); });
 #endif
     const TOutcome withCues = Run(true);
     EXPECT_EQ(withCues.lines, silent.lines);

@@ -67,7 +67,7 @@ public:
         log_->Changed.notify_all();
     }
 
-    void Play(const std::shared_ptr<const WaveClip>& clip, const ISoundInterrupt& interrupt) override
+    void Play(const std::shared_ptr<const TWaveClip>& clip, const ISoundInterrupt& interrupt) override
     {
         std::unique_lock lock(log_->Mutex);
         log_->Played.push_back({clip->SampleBytes(), false});
@@ -94,7 +94,7 @@ public:
         log_->Changed.notify_all();
     }
 
-    // A maker for ThreadedSoundPlayer.
+    // A maker for TThreadedSoundPlayer.
     static auto Maker(std::shared_ptr<FakeSoundLog> log)
     {
         return [log]() -> std::unique_ptr<ISoundOutput> { return std::make_unique<FakeSoundOutput>(log); };

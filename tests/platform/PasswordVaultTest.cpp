@@ -19,7 +19,7 @@ TEST(PasswordVaultTest, Base64RoundTripsEveryLengthAndRejectsMalformedText)
 
 TEST(PasswordVaultTest, AStoredPasswordIsNeverTheClearTextExceptWhereMarkedPlain)
 {
-    SystemPasswordVault vault;
+    TSystemPasswordVault vault;
     const std::string password = "s3cr\xc3\xa9t p\"w";
     const std::string stored = vault.Protect("\\Software\\piececount-test", password);
     const TStoredPassword parts = SplitStoredPassword(stored);
@@ -35,7 +35,7 @@ TEST(PasswordVaultTest, AStoredPasswordIsNeverTheClearTextExceptWhereMarkedPlain
 
 TEST(PasswordVaultTest, BareAndEmptyStoredTextsAndDamagedCiphers)
 {
-    SystemPasswordVault vault;
+    TSystemPasswordVault vault;
     EXPECT_EQ(vault.Protect("k", ""), "");
     EXPECT_EQ(vault.Reveal("k", ""), "");
     EXPECT_EQ(vault.Reveal("k", "typed-by-hand"), "typed-by-hand");

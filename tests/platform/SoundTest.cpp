@@ -41,7 +41,7 @@ TEST(SoundClips, CarriedClipsAreMonoPcmWavesOfTheirFormats)
         const std::uint32_t dataSize = LE(b, 40, 4);
         EXPECT_EQ(44 + dataSize + (dataSize & 1), static_cast<std::uint32_t>(b.size()));
 
-        const auto clip = WaveClip::Parse(b);
+        const auto clip = TWaveClip::Parse(b);
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->Channels(), 1);
         EXPECT_EQ(clip->Rate(), c.rate);

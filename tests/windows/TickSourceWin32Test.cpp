@@ -6,7 +6,7 @@
 
 TEST(TickSourceWin32, SystemTicksAreTheSystemsTickCount)
 {
-    SystemTickSource s;
+    TSystemTickSource s;
     const DWORD before = ::GetTickCount();
     const std::uint32_t t = s.GetTickCount();
     const DWORD after = ::GetTickCount();

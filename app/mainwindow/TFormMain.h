@@ -2,8 +2,9 @@
 
 #include "app/TStoredSettings.h"
 #include "app/mainwindow/TProtocolWriter.h"
-#include "counting/TRateEstimator.h"
 #include "counting/CountObserver.h"
+#include "counting/TEdgeRule.h"
+#include "counting/TRateEstimator.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -113,27 +114,17 @@ public:
     std::int32_t ReportZones = 1;
     std::int32_t ReportCount = 0;
     std::int32_t ReportMinutes = 1;
-    std::uint32_t LastModemStatus = 0x55555555u;
     bool Dragging = false;
     std::int32_t GrabX = 0;
     std::int32_t GrabY = 0;
     TRateEstimator FRate; // FIntervals, FIntervalIndex, FLastPulseTick
+    TEdgeRule FEdgeRule;  // LastModemStatus, and the ticks of the last counted and released DSR edges
     std::array<TMenuItem*, 2> FEdgeItems{};
     // Contact debounce in milliseconds, 0 off: a counted edge sooner than
     // this after the last counted one is taken for chatter.
     std::int32_t Debounce = 0;
-    std::optional<std::uint32_t> FLastCountedEdge; // the tick of the last counted DSR edge
-    std::optional<std::uint32_t> FLastReleaseEdge; // the tick of the last DSR edge the other way
     // Shows the count and the gauge at most once per frame.
     TFramePacer* FramePacer = nullptr;
-
-    // Settings of the shift record, kept as read so that a program that
-    // never had them writes none: seconds without a piece that make a
-    // stoppage (0 off) and the shifts' starts.
-    std::optional<std::int32_t> StopAfterSetting;
-    std::optional<std::string> ShiftsSetting;
-    std::int32_t StopAfter() const { return StopAfterSetting.value_or(0); }
-    std::string Shifts() const { return ShiftsSetting.value_or("06:00,14:00,22:00"); }
 
     // Count and run state, kept in the Tags of their components.
     std::int32_t Count() const;
@@ -262,7 +253,13 @@ private:
     void DialogClosed();
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
-    template <typename Call> void NotifyObservers(Call call);
+    template <typename Call> void NotifyObservers(Call call)
+    {
+        // A copy: an observer may remove itself.
+        const std::vector<ICountObserver*> observers = observers_;
+        for (ICountObserver* o : observers)
+            call(*o);
+    }
     std::vector<ICountObserver*> observers_;
 
     bool appActive_ = true;

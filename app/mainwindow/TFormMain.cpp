@@ -2,14 +2,15 @@
 
 #include "app/TApplication.h"
 #include "app/mainwindow/FormText.h"
+#include "app/mainwindow/TMenuItem.h"
 #include "app/mainwindow/TPanel.h"
 #include "app/mainwindow/TProtocolLocation.h"
-#include "app/mainwindow/TMenuItem.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/desktop/SystemColors.h"
 #include "platform/files/UserDataFolder.h"
 #include "widgets/TBitBtnWithColor.h"
+#include "widgets/TTransparentWnd.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>

@@ -122,10 +122,14 @@ void RunClient(const std::shared_ptr<TMqttClient::TShared>& s)
     s->finishedChanged.notify_all();
 }
 
+// A random identity, never 0 (which stands for none).
 std::uint64_t NewRunId()
 {
     std::random_device random;
-    return (static_cast<std::uint64_t>(random()) << 32) ^ random();
+    std::uint64_t id = 0;
+    while (id == 0)
+        id = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+    return id;
 }
 
 } // namespace

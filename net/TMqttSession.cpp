@@ -195,7 +195,8 @@ bool TMqttSession::SendWaiting()
                 missing = nextToSend_;
                 break;
             }
-            batch.emplace_back(e->Seq, EventPayload(e->Seq, e->Count, e->Word, e->Time, e->Run));
+            batch.emplace_back(e->Seq, EventPayload(e->Seq, e->Count, e->Word, e->Time,
+                                                       e->Run != 0 ? std::optional(e->Run) : std::nullopt));
             ++nextToSend_;
         }
     }

@@ -160,7 +160,7 @@ void TOutbox::Parse(const std::string& content, std::uint64_t usedThrough)
             TOutboxEvent e;
             e.Seq = seq;
             std::uint64_t run = 0;
-            if ((kind == "R" && !Number(Field(rest), run, 16)) || !Number(Field(rest), e.Count)
+            if ((kind == "R" && (!Number(Field(rest), run, 16) || run == 0)) || !Number(Field(rest), e.Count)
                 || !Number(Field(rest), e.Time.EpochSeconds) || !Number(Field(rest), e.Time.OffsetSeconds)
                 || !PlausibleTime(e.Time)) {
                 ++unreadable;
@@ -217,11 +217,11 @@ void TOutbox::Parse(const std::string& content, std::uint64_t usedThrough)
 
 std::string TOutbox::EventLine(const TOutboxEvent& e)
 {
-    std::string line = e.Run ? "R " : "E ";
+    std::string line = e.Run != 0 ? "R " : "E ";
     AppendNumber(line, e.Seq);
     line += ' ';
-    if (e.Run) {
-        AppendNumber(line, *e.Run, 16);
+    if (e.Run != 0) {
+        AppendNumber(line, e.Run, 16);
         line += ' ';
     }
     AppendNumber(line, e.Count);
@@ -286,7 +286,7 @@ std::uint64_t TOutbox::Append(std::int32_t count, const std::string& word, const
         AppendNumber(line, oldest);
         AppendLine(line + "\n", false);
     }
-    TOutboxEvent e{nextSeq_++, count, word, time, std::nullopt};
+    TOutboxEvent e{nextSeq_++, count, word, time, 0};
     lastKept_ = AppendLine(EventLine(e), true);
     events_.push_back(std::move(e));
     return events_.back().Seq;

@@ -19,8 +19,10 @@ struct TOutboxEvent {
     std::string Word;
     TWallTime Time;
     // The identity of the start that numbered the event, for an event whose
-    // number could be kept nowhere (see TMqttClient): empty for the others.
-    std::optional<std::uint64_t> Run;
+    // number could be kept nowhere (see TMqttClient); 0, which no start has,
+    // for the others. (A full outbox holds 604,800 events: every byte here
+    // counts 0.6 MB.)
+    std::uint64_t Run = 0;
 };
 
 // Events kept on disk until the broker acknowledges them, in the order they
@@ -68,7 +70,7 @@ public:
     std::uint64_t Append(std::int32_t count, const std::string& word, const TWallTime& time);
     // Whether the journal took the last event appended (and with it its number).
     bool LastKept() const { return lastKept_; }
-    // Gives the newest event the identity of the start that numbered it.
+    // Gives the newest event the identity of the start that numbered it (not 0).
     void SetNewestRun(std::uint64_t run);
 
     // The waiting events: oldest first, consecutive sequence numbers.

@@ -102,18 +102,13 @@ std::vector<TEvent> Events(TSubscriber& sub)
 TEST_F(NetworkLinkTest, AFrozenBrokerTurnsTheMarkAmberWithinTenSecondsAndNothingIsLost)
 {
     SKIP_WITHOUT_BROKER();
-    TBroker broker(dir.Path());
-    ASSERT_TRUE(broker.Start());
-    TSubscriber sub(broker.Port(), "plant/line7", "dashboard");
-    ASSERT_TRUE(sub.WaitSubscribed());
-    TNetworkLink& l = Link();
-    l.Apply(At(broker.Port()));
-    ASSERT_TRUE(WaitState(TMqttState::Connected));
+    ASSERT_TRUE(ConnectToBroker());
+    TNetworkLink& l = *link;
     EXPECT_TRUE(MarkIs(Green));
     form->ReportCount = 1; // a lap, and so an event, for every piece
     form->cmd_StartStopClick();
 
-    broker.Freeze();
+    broker->Freeze();
     QElapsedTimer frozen;
     frozen.start();
     QTimer pieces; // 20 pieces a second, as on the line
@@ -126,10 +121,10 @@ TEST_F(NetworkLinkTest, AFrozenBrokerTurnsTheMarkAmberWithinTenSecondsAndNothing
     pieces.stop();
     const std::uint64_t last = l.Publisher()->HighestSeq();
 
-    broker.Thaw();
+    broker->Thaw();
     ASSERT_TRUE(PumpUntil([&] { return l.Publisher()->Waiting() == 0 && MarkIs(Green); }, 30000));
     std::set<std::uint64_t> seqs;
-    for (const TEvent& e : Events(sub))
+    for (const TEvent& e : Events(*dashboard))
         seqs.insert(e.Seq);
     EXPECT_EQ(seqs.size(), last);
     EXPECT_EQ(*seqs.rbegin(), last);
@@ -191,12 +186,7 @@ protected:
     // `counted`: the events of both starts.
     std::vector<TEvent> TwoStarts(bool settingsWritable, std::size_t& counted)
     {
-        TBroker broker(dir.Path());
-        EXPECT_TRUE(broker.Start());
-        TSubscriber sub(broker.Port(), "plant/line7", "dashboard");
-        EXPECT_TRUE(sub.WaitSubscribed());
-        Link().Apply(At(broker.Port()));
-        EXPECT_TRUE(WaitState(TMqttState::Connected));
+        EXPECT_TRUE(ConnectToBroker());
         form->ReportCount = 1;
         form->cmd_StartStopClick();
         Pulses(3, 500);
@@ -221,8 +211,9 @@ protected:
         const std::uint64_t before = link->Publisher()->HighestSeq();
         Pulses(3, 500);
         counted += link->Publisher()->HighestSeq() - before;
-        EXPECT_TRUE(PumpUntil([&] { return link->Publisher()->Waiting() == 0 && Distinct(Events(sub)) >= counted; }));
-        return Events(sub);
+        EXPECT_TRUE(
+            PumpUntil([&] { return link->Publisher()->Waiting() == 0 && Distinct(Events(*dashboard)) >= counted; }));
+        return Events(*dashboard);
     }
 };
 

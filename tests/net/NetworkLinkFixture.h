@@ -23,7 +23,22 @@ protected:
     void TearDown() override
     {
         link.reset();
+        dashboard.reset();
+        broker.reset();
         FormMainTest::TearDown();
+    }
+    // A broker, a dashboard subscribed to plant/line7 whose session the
+    // broker keeps, and the link connected to the broker.
+    bool ConnectToBroker()
+    {
+        broker = std::make_unique<testbroker::TBroker>(dir.Path());
+        if (!broker->Start())
+            return false;
+        dashboard = std::make_unique<testbroker::TSubscriber>(broker->Port(), "plant/line7", "dashboard");
+        if (!dashboard->WaitSubscribed())
+            return false;
+        Link().Apply(At(broker->Port()));
+        return WaitState(TMqttState::Connected);
     }
     bool WaitState(TMqttState state)
     {
@@ -44,5 +59,7 @@ protected:
     static constexpr const char* Amber = "#c08000";
     static constexpr const char* Red = "#d00000";
 
+    std::unique_ptr<testbroker::TBroker> broker;
+    std::unique_ptr<testbroker::TSubscriber> dashboard;
     std::unique_ptr<TNetworkLink> link;
 };

@@ -43,6 +43,12 @@ std::optional<std::uint64_t> MarkFromStored(const std::string& text)
     return v;
 }
 
+std::string MarkToStored(std::uint64_t mark)
+{
+    char digits[24];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, mark).ptr);
+}
+
 // Whether the vault's text holds the password itself.
 bool InTheClear(const std::string& stored)
 {
@@ -254,7 +260,7 @@ bool TNetworkLink::Save(bool all, std::optional<std::uint64_t> mark)
     // Only once events were numbered: a program that never published writes no mark.
     const bool newMark = mark && *mark > savedMark_;
     if (newMark)
-        stored.MqttSeq = std::to_string(*mark);
+        stored.MqttSeq = MarkToStored(*mark);
     const bool anything = all || settingsUnsaved_ || newMark;
     if (!anything)
         return true;

@@ -120,7 +120,7 @@ bool TMqttSession::Prepare()
 void TMqttSession::Accepted()
 {
     const TMqttOptions& o = s_.options;
-    s_.SetStatus(TMqttState::Connected, "connected to " + o.Host + ":" + std::to_string(o.Port));
+    s_.SetStatus(TMqttState::Connected, ConnectedText());
     if (!Publish(statusTopic_, "online", 1, true))
         return;
     std::string state;
@@ -249,7 +249,7 @@ void TMqttSession::WatchAcknowledgements()
     for (const auto& [mid, f] : inflight_)
         oldest = std::min(oldest, f.Sent);
     if (now - oldest < o.StallAfter) {
-        s_.SetStatus(TMqttState::Connected, "connected to " + o.Host + ":" + std::to_string(o.Port));
+        s_.SetStatus(TMqttState::Connected, ConnectedText());
         return;
     }
     if (now - lastStallReport_ < std::chrono::seconds(1))
@@ -261,8 +261,7 @@ void TMqttSession::WatchAcknowledgements()
         waiting = s_.outbox.Size();
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - oldest).count();
-    s_.SetStatus(TMqttState::Stalled, "connected to " + o.Host + ":" + std::to_string(o.Port)
-                                          + ", but the broker has not acknowledged an event for "
+    s_.SetStatus(TMqttState::Stalled, ConnectedText() + ", but the broker has not acknowledged an event for "
                                           + std::to_string(seconds) + " s; " + std::to_string(waiting)
                                           + " events waiting");
 }
@@ -279,6 +278,11 @@ void TMqttSession::SayOffline()
     }
     if (mq_.mosquitto_disconnect(m_) == MOSQ_ERR_SUCCESS)
         Step(std::chrono::milliseconds(0));
+}
+
+std::string TMqttSession::ConnectedText() const
+{
+    return "connected to " + s_.options.Host + ":" + std::to_string(s_.options.Port);
 }
 
 void TMqttSession::Failed(int rc, int err)

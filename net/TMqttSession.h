@@ -37,6 +37,7 @@ private:
     void Acknowledged(int mid);
     void WatchAcknowledgements();
     void SayOffline();
+    std::string ConnectedText() const;
     void Failed(int rc, int err);
     void CallFailed(const std::string& call, int rc);
     void Refused(int code);

@@ -131,6 +131,8 @@ void TFormMain::AddCountObserver(ICountObserver* observer)
 {
     observers_.push_back(observer);
     observer->OnCountSet(Count());
+    if (portLost_)
+        observer->OnPortLost(true);
 }
 
 void TFormMain::RemoveCountObserver(ICountObserver* observer)
@@ -926,7 +928,7 @@ void TFormMain::StoppageEnded(bool byPiece)
         return;
     inStoppage_ = false;
     Label_Counter->SetColor(ToQColor(clBlack));
-    Label_Counter->SetFontColor(ToQColor(clLime));
+    Label_Counter->SetFontColor(ToQColor(portLost_ ? clGray : clLime));
     if (byPiece && (ReportZones & 2))
         WriteProtocol("GO");
 }
@@ -969,6 +971,7 @@ void TFormMain::ShowPortLost(bool lost)
         if (auto* item = qobject_cast<TMenuItem*>(a); item && item->Tag() > 0)
             item->setText(lost && item->Tag() == port ? QStringLiteral("COM%1 (lost)").arg(item->Tag())
                                                       : QStringLiteral("COM%1").arg(item->Tag()));
+    NotifyObservers([&](ICountObserver& o) { o.OnPortLost(lost); });
 }
 
 void TFormMain::ComPortLost()

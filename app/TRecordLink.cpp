@@ -1,8 +1,11 @@
 #include "app/TRecordLink.h"
 
+#include "app/OrderlyEnd.h"
 #include "app/TFormMain.h"
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
+
+#include <cstdio>
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
@@ -48,6 +51,17 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
           clock, zone)
 {
     keeper_.OnProblem = tell_;
+    // Every orderly end, exit() included, writes the record's last batch,
+    // also when the record's libraries were first used after the end was
+    // set up.
+    SetOrderlyEndFinish([this] { Finish(); });
+    RenewOrderlyEndAtExit();
+    keeper_.OnFirstUse = [] { RenewOrderlyEndAtExit(); };
+    // A Shifts value that cannot be read is said once; the default plan is used.
+    if (form_.ShiftsSetting && !TShiftPlan::Parse(QString::fromStdString(*form_.ShiftsSetting))) {
+        shiftsProblem_ = TShiftPlan::Unreadable(QString::fromStdString(*form_.ShiftsSetting));
+        std::fprintf(stderr, "%s\n", shiftsProblem_.toLocal8Bit().constData());
+    }
     watch_.SetStopAfter(form_.StopAfter());
     watch_.OnBegan = [this] {
         keeper_.Recorder().StoppageBegan();
@@ -61,11 +75,22 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
 
 TRecordLink::~TRecordLink()
 {
+    SetOrderlyEndFinish({});
     form_.SetHistoryHandler({});
     form_.RemoveCountObserver(&watch_);
     form_.RemoveCountObserver(&keeper_.Recorder());
     history_.reset();
-    keeper_.Write();
+    Finish();
+}
+
+bool TRecordLink::Finish()
+{
+    // The program is ending, maybe without a display: a problem now goes to
+    // standard error.
+    keeper_.OnProblem = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    };
+    return keeper_.Finish();
 }
 
 IRecordModule* TRecordLink::Module(QString& problem)
@@ -90,6 +115,7 @@ void TRecordLink::OpenHistory()
         }
         history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(form_.Shifts())),
                                                  zone_, clock_, &form_));
+        RenewOrderlyEndAtExit();
     } else
         QMetaObject::invokeMethod(history_.get(), "ShowToday");
     history_->show();

@@ -17,8 +17,9 @@ class TFormMain;
 // watch observe its counting, a stoppage shows in the window, the popup
 // offers the history window, and a problem with the record is shown once.
 // The record's module (its database and history window) is loaded when the
-// record is first written or the history first opened. Goes before the
-// window; going, it writes what is pending.
+// record is first written or the history first opened. Every orderly end of
+// the program finishes the record (its last batch, with the run's STOP, on
+// the disk). Goes before the window; going, it finishes the record too.
 class TRecordLink {
 public:
     // Gives the module, or null with `problem` set.
@@ -35,7 +36,14 @@ public:
     TRecordLink(const TRecordLink&) = delete;
     TRecordLink& operator=(const TRecordLink&) = delete;
 
+    // The end: writes what is pending and waits until it is on the disk;
+    // true if nothing is left unwritten. A problem from here on is said on
+    // standard error, not in a window.
+    bool Finish();
     TRecordKeeper& Keeper() { return keeper_; }
+    // Why the Shifts setting could not be used (the default shifts are),
+    // empty if it could; said on standard error once.
+    const QString& ShiftsProblem() const { return shiftsProblem_; }
     TStoppageWatch& Watch() { return watch_; }
     // Opens the history window, or raises it; made at the first call.
     void OpenHistory();
@@ -53,6 +61,7 @@ private:
     TUtcClock clock_;
     QTimeZone zone_;
     std::function<void(const QString&)> tell_;
+    QString shiftsProblem_;
     TRecordKeeper keeper_;
     TStoppageWatch watch_;
     std::unique_ptr<QWidget> history_;

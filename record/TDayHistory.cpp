@@ -47,17 +47,21 @@ TDayHistory TDayHistory::Build(IRecordSource& source, const QDate& day, const QT
     for (int q = 0; q < Quarters; ++q)
         h.RunningCount[static_cast<std::size_t>(q)] = sum += h.QuarterPieces[static_cast<std::size_t>(q)];
 
-    for (const TStoppageRecord& s : stoppages) {
-        const std::int64_t end = s.EndUtcMs == TStoppageRecord::Open ? std::max(nowUtcMs, s.BeginUtcMs) : s.EndUtcMs;
-        const double offsetMs = static_cast<double>(s.OffsetSeconds) * 1000.0;
-        const double dayStartLocalMs = static_cast<double>(dayNumber * kDayMs);
-        const double b = (static_cast<double>(s.BeginUtcMs) + offsetMs - dayStartLocalMs) / kMinuteMs;
-        const double e = (static_cast<double>(end) + offsetMs - dayStartLocalMs) / kMinuteMs;
-        const double cb = std::max(b, 0.0);
-        const double ce = std::min(e, 1440.0);
-        if (ce > cb)
-            h.StoppageSpans.emplace_back(cb, ce);
-    }
+    const auto spans = [&](const std::vector<TStoppageRecord>& records, std::vector<std::pair<double, double>>& out) {
+        for (const TStoppageRecord& s : records) {
+            const std::int64_t end = s.EndUtcMs == TStoppageRecord::Open ? std::max(nowUtcMs, s.BeginUtcMs) : s.EndUtcMs;
+            const double offsetMs = static_cast<double>(s.OffsetSeconds) * 1000.0;
+            const double dayStartLocalMs = static_cast<double>(dayNumber * kDayMs);
+            const double b = (static_cast<double>(s.BeginUtcMs) + offsetMs - dayStartLocalMs) / kMinuteMs;
+            const double e = (static_cast<double>(end) + offsetMs - dayStartLocalMs) / kMinuteMs;
+            const double cb = std::max(b, 0.0);
+            const double ce = std::min(e, 1440.0);
+            if (ce > cb)
+                out.emplace_back(cb, ce);
+        }
+    };
+    spans(stoppages, h.StoppageSpans);
+    spans(source.Losses(fromMs, toMs), h.LossSpans);
 
     // The shifts: by true time, so a day with a change of daylight-saving
     // time has a shift an hour shorter or longer.

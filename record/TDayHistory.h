@@ -24,7 +24,8 @@ struct TShiftTotals {
 
 // One local day of the record, as the history window shows it: the pieces
 // of every quarter of an hour of local time, the running count through the
-// day, the stoppages and the totals of the shifts that begin on that day.
+// day, the stoppages, the losses of the port and the totals of the shifts
+// that begin on that day.
 struct TDayHistory {
     static constexpr int Quarters = 96;
 
@@ -38,5 +39,7 @@ struct TDayHistory {
     std::int64_t Pieces = 0;
     // Local minutes after midnight, [begin, end), clipped to the day.
     std::vector<std::pair<double, double>> StoppageSpans;
+    // Likewise the times the port was lost.
+    std::vector<std::pair<double, double>> LossSpans;
     std::vector<TShiftTotals> Shifts;
 };

@@ -33,6 +33,13 @@ TShiftPlan TShiftPlan::ParseOrDefault(const QString& text)
     return *Parse(QString::fromLatin1(Default));
 }
 
+QString TShiftPlan::Unreadable(const QString& text)
+{
+    return QStringLiteral("The setting Shifts=%1 cannot be read (shift starts as HH:MM, separated by commas); "
+                          "the shifts start at %2.")
+        .arg(text, QString::fromLatin1(Default));
+}
+
 QString TShiftPlan::Name(std::size_t shift) const
 {
     auto hhmm = [](int m) { return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };

@@ -16,6 +16,8 @@ public:
     static std::optional<TShiftPlan> Parse(const QString& text);
     // The plan of `text`, or the default plan if it is not valid.
     static TShiftPlan ParseOrDefault(const QString& text);
+    // What the user is told of a setting `text` that is not valid.
+    static QString Unreadable(const QString& text);
 
     // Minutes after local midnight, ascending, without repeats.
     const std::vector<int>& Starts() const { return starts_; }

@@ -95,6 +95,20 @@ TEST(DayHistoryTest, AnOpenStoppageLastsUntilNow)
     EXPECT_EQ(h.Shifts[0].StoppageMs, 15 * 60000);
 }
 
+// The times the port was lost have spans of their own, clipped to the day
+// like the stoppages; one that goes on lasts until now.
+TEST(DayHistoryTest, LossesHaveSpansOfTheirOwn)
+{
+    TMemorySource s;
+    const std::int64_t begin = Local(2026, 12, 11, 10, 0).toMSecsSinceEpoch();
+    s.losses.push_back({begin, TLossRecord::Open, 3600});
+    s.losses.push_back(
+        {Local(2026, 12, 11, 23, 50).toMSecsSinceEpoch(), Local(2026, 12, 12, 0, 30).toMSecsSinceEpoch(), 3600});
+    const TDayHistory h = TDayHistory::Build(s, QDate(2026, 12, 11), kBerlin, kPlan, begin + 15 * 60000);
+    EXPECT_EQ(h.LossSpans, (std::vector<std::pair<double, double>>{{600, 615}, {1430, 1440}}));
+    EXPECT_TRUE(h.StoppageSpans.empty());
+}
+
 TEST(ShiftPlanTest, ParsesStartsAndRejectsMalformedOnes)
 {
     EXPECT_EQ(TShiftPlan::Parse(QStringLiteral(" 22:00, 6:00,14:00,06:00"))->Starts(), (std::vector<int>{360, 840, 1320}));

@@ -74,6 +74,25 @@ class ExportCommandTest : public ::testing::Test {
 protected:
     QString Db() const { return QString::fromStdString((dir.Path() / "count.sqlite").string()); }
     int Run(QStringList args) { return RunCsvExport(QStringList{QStringLiteral("piececount")} + args, Db()); }
+    // Runs statements on the record with a connection of its own; gives the
+    // first value of each that has a row.
+    QStringList Raw(const QStringList& statements)
+    {
+        QStringList values;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(Db());
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& statement : statements) {
+                EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
+                if (q.next())
+                    values << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return values;
+    }
 
     TTempFolder dir;
 };
@@ -154,20 +173,11 @@ TEST_F(ExportCommandTest, CraftedRowsAreClampedBeforeArithmetic)
         TRecordStore store(Db());
         ASSERT_TRUE(store.Open());
     }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crafted"));
-        db.setDatabaseName(Db());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const char* row : {"(29443000, -2147483648, 9223372036854775807, 9223372036854775807)",
-                                "(29443001, 2147483647, 9223372036854775807, 1500)",
-                                "(29443002, 3600, 'many', 1e300)",
-                                "(9223372036854775806, 0, 1, -9223372036854775808)"})
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO minutes VALUES %1").arg(QLatin1String(row)))) << row;
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO stoppages VALUES (-9223372036854775808, 9223372036854775807, 0)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO losses VALUES (29443000000, 1, 0)")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("crafted"));
+    Raw({QStringLiteral("INSERT INTO minutes VALUES (29443000, -2147483648, 9223372036854775807, 9223372036854775807),"
+                        " (29443001, 2147483647, 9223372036854775807, 1500), (29443002, 3600, 'many', 1e300),"
+                        " (9223372036854775806, 0, 1, -9223372036854775808)"),
+         QStringLiteral("INSERT INTO stoppages VALUES (-9223372036854775808, 9223372036854775807, 0)"),
+         QStringLiteral("INSERT INTO losses VALUES (29443000000, 1, 0)")});
 
     const std::string out = (dir.Path() / "out.csv").string();
     ASSERT_EQ(Run({QStringLiteral("--export-csv"), QString::fromStdString(out)}), 0);
@@ -252,20 +262,10 @@ TEST_F(ExportCommandTest, NumbersAreTheSameUnderEveryLocale)
             batch.Stoppages = {{1766567400123, 1766571000456, -12600}};
             ASSERT_TRUE(store.Write(batch));
         }
-        QStringList stored;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            db.setDatabaseName(Db());
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            for (const char* sql : {"SELECT typeof(pieces) || ' ' || pieces || ' ' || running_ms FROM minutes",
-                                    "SELECT typeof(count) || ' ' || count || ' ' || utc_ms FROM events",
-                                    "SELECT typeof(end_ms) || ' ' || begin_ms || ' ' || end_ms FROM stoppages"}) {
-                ASSERT_TRUE(q.exec(QString::fromLatin1(sql)) && q.next()) << sql;
-                stored << q.value(0).toString();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        const QStringList stored =
+            Raw({QStringLiteral("SELECT typeof(pieces) || ' ' || pieces || ' ' || running_ms FROM minutes"),
+                 QStringLiteral("SELECT typeof(count) || ' ' || count || ' ' || utc_ms FROM events"),
+                 QStringLiteral("SELECT typeof(end_ms) || ' ' || begin_ms || ' ' || end_ms FROM stoppages")});
         EXPECT_EQ(stored, (QStringList{QStringLiteral("integer 1234567 3599500"),
                                        QStringLiteral("integer -1234567 1766567400123"),
                                        QStringLiteral("integer 1766567400123 1766571000456")}));

@@ -5,11 +5,11 @@
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
 
-#include <cstdio>
-
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QMessageBox>
+
+#include <cstdio>
 
 namespace {
 

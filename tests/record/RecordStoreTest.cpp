@@ -58,7 +58,8 @@ protected:
 const TRecordBatch kFirst{
     {{29000000, 3600, 5, 60000}, {29000001, 3600, 2, 30500}},
     {{1740000000000, 3600, "START", 0}, {1740000030000, 3600, "\"0\"", 0}},
-    {{1740000010000, TStoppageRecord::Open, 3600}}};
+    {{1740000010000, TStoppageRecord::Open, 3600}},
+    {}};
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "app/TRecordLink.h"
 
 #include "app/OrderlyEnd.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
+#include "platform/time/RegionalFormats.h"
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
 
@@ -50,6 +51,9 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
           },
           clock, zone)
 {
+    const TStoredSettings stored = ReadStoredSettings(form_.SettingsKey, form_.SettingsStoreFactory);
+    stopAfter_ = stored.StopAfter;
+    shifts_ = stored.Shifts;
     keeper_.OnProblem = tell_;
     // Every orderly end, exit() included, writes the record's last batch,
     // also when the record's libraries were first used after the end was
@@ -57,12 +61,12 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
     SetOrderlyEndFinish([this] { Finish(); });
     RenewOrderlyEndAtExit();
     keeper_.OnFirstUse = [] { RenewOrderlyEndAtExit(); };
-    // A Shifts value that cannot be read is said once; the default plan is used.
-    if (form_.ShiftsSetting && !TShiftPlan::Parse(QString::fromStdString(*form_.ShiftsSetting))) {
-        shiftsProblem_ = TShiftPlan::Unreadable(QString::fromStdString(*form_.ShiftsSetting));
-        std::fprintf(stderr, "%s\n", shiftsProblem_.toLocal8Bit().constData());
-    }
-    watch_.SetStopAfter(form_.StopAfter());
+    // A Shifts value that cannot be read is said once; the default plan is
+    // used (and the history window names it).
+    if (const TShiftPlan plan = TShiftPlan::ParseOrDefault(shifts_ ? QString::fromStdString(*shifts_) : QString());
+        !plan.ReadWhole())
+        std::fprintf(stderr, "%s\n", TShiftPlan::Unreadable(plan.Unread()).toLocal8Bit().constData());
+    watch_.SetStopAfter(StopAfter());
     watch_.OnBegan = [this] {
         keeper_.Recorder().StoppageBegan();
         form_.StoppageBegan();
@@ -93,6 +97,29 @@ bool TRecordLink::Finish()
     return keeper_.Finish();
 }
 
+void TRecordLink::SetStopAfter(std::int32_t seconds)
+{
+    stopAfter_ = seconds;
+    watch_.SetStopAfter(seconds);
+    TStoredSettings values;
+    values.StopAfter = stopAfter_;
+    Store(values);
+}
+
+void TRecordLink::SetShifts(const std::string& shifts)
+{
+    shifts_ = shifts;
+    TStoredSettings values;
+    values.Shifts = shifts_;
+    Store(values);
+}
+
+void TRecordLink::Store(const TStoredSettings& values)
+{
+    WriteStoredSettings(form_.SettingsKey, values, RegionalFormats().ShortDate(Clock().Now()),
+                        form_.SettingsStoreFactory);
+}
+
 IRecordModule* TRecordLink::Module(QString& problem)
 {
     if (!moduleTried_) {
@@ -113,7 +140,7 @@ void TRecordLink::OpenHistory()
                 tell_(QStringLiteral("The history cannot be shown.\n%1").arg(problem));
             return;
         }
-        history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(form_.Shifts())),
+        history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(Shifts())),
                                                  zone_, clock_, &form_));
         RenewOrderlyEndAtExit();
     } else

@@ -30,14 +30,19 @@ TShiftPlan TShiftPlan::ParseOrDefault(const QString& text)
 {
     if (auto plan = Parse(text))
         return *plan;
-    return *Parse(QString::fromLatin1(Default));
+    TShiftPlan plan = *Parse(QString::fromLatin1(Default));
+    if (!text.isNull()) {
+        plan.readWhole_ = false;
+        plan.unread_ = text;
+    }
+    return plan;
 }
 
 QString TShiftPlan::Unreadable(const QString& text)
 {
-    return QStringLiteral("The setting Shifts=%1 cannot be read (shift starts as HH:MM, separated by commas); "
-                          "the shifts start at %2.")
-        .arg(text, QString::fromLatin1(Default));
+    return QStringLiteral("The setting Shifts, \"%1\", cannot be read (shift starts are HH:MM separated by commas); "
+                          "the default shifts, starting at %2, are used.")
+        .arg(text, QString::fromLatin1(Default).replace(QLatin1Char(','), QStringLiteral(", ")));
 }
 
 QString TShiftPlan::Name(std::size_t shift) const

@@ -1,6 +1,6 @@
 #include "record/TShiftRecorder.h"
 
-#include "platform/TickSource.h"
+#include "platform/time/TickSource.h"
 #include "record/BatchMerge.h"
 
 #include <QtCore/QDateTime>

@@ -197,7 +197,7 @@ TEST_F(ExportCommandTest, CraftedRowsAreClampedBeforeArithmetic)
     ASSERT_FALSE(day.Shifts.empty());
     EXPECT_EQ(day.Shifts[0].Pieces, 2 * 2147483647LL) << "06:00-14:00 UTC holds the first three";
     ASSERT_EQ(day.StoppageSpans.size(), 1u);
-    EXPECT_EQ(day.StoppageSpans[0], (std::pair<double, double>{0, 1440}));
+    EXPECT_EQ(day.StoppageSpans[0], (TTimeSpan{day.BeginUtcMs, day.EndUtcMs}));
     EXPECT_TRUE(day.LossSpans.empty()) << "a loss that ends before it begins lasts nothing";
 }
 

@@ -1,7 +1,7 @@
 #include "record/TRecordKeeper.h"
-#include "platform/TickSource.h"
 #include "record/sqlite/TRecordStore.h"
 #include "tests/EventLoop.h"
+#include "tests/fakes/FakeTickSource.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/record/BlockingStore.h"
 

@@ -1,6 +1,6 @@
 #include "record/TShiftRecorder.h"
 
-#include "platform/TickSource.h"
+#include "tests/fakes/FakeTickSource.h"
 
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>

@@ -149,6 +149,14 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.MqttTopic = ReadText(store, "MqttTopic");
     s.MqttKeyringOnly = Convert(ReadInt(store, "MqttKeyringOnly"), [](std::int32_t v) { return v != 0; });
     s.MqttSeq = ReadText(store, "MqttSeq");
+    const auto flag = [](std::int32_t v) { return v != 0; };
+    s.ScoreboardScreen = ReadText(store, "ScoreboardScreen");
+    s.ScoreboardLeft = ReadInt(store, "ScoreboardLeft");
+    s.ScoreboardTop = ReadInt(store, "ScoreboardTop");
+    s.ScoreboardWidth = ReadInt(store, "ScoreboardWidth");
+    s.ScoreboardHeight = ReadInt(store, "ScoreboardHeight");
+    s.ScoreboardFull = Convert(ReadInt(store, "ScoreboardFull"), flag);
+    s.ScoreboardOpen = Convert(ReadInt(store, "ScoreboardOpen"), flag);
     s.StopAfter = ReadInt(store, "StopAfter");
     s.Shifts = ReadText(store, "Shifts");
     store.CloseKey();
@@ -195,6 +203,13 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Text("MqttTopic", values.MqttTopic);
     w.Int("MqttKeyringOnly", values.MqttKeyringOnly);
     w.Text("MqttSeq", values.MqttSeq);
+    w.Text("ScoreboardScreen", values.ScoreboardScreen);
+    w.Int("ScoreboardLeft", values.ScoreboardLeft);
+    w.Int("ScoreboardTop", values.ScoreboardTop);
+    w.Int("ScoreboardWidth", values.ScoreboardWidth);
+    w.Int("ScoreboardHeight", values.ScoreboardHeight);
+    w.Int("ScoreboardFull", values.ScoreboardFull);
+    w.Int("ScoreboardOpen", values.ScoreboardOpen);
     w.Int("StopAfter", values.StopAfter);
     w.Text("Shifts", values.Shifts);
     return store.CloseKey() && w.Ok();

@@ -43,6 +43,14 @@ struct TStoredSettings {
     std::optional<std::string> MqttTopic;    // topic prefix; empty: the default
     std::optional<bool> MqttKeyringOnly;     // the password never in the settings file
     std::optional<std::string> MqttSeq;      // the highest MQTT event number given, in decimal digits
+    // The scoreboard's window; written only once it was shown.
+    std::optional<std::string> ScoreboardScreen; // the name of the screen it was on
+    std::optional<std::int32_t> ScoreboardLeft;  // its normal (not full-screen) geometry
+    std::optional<std::int32_t> ScoreboardTop;
+    std::optional<std::int32_t> ScoreboardWidth;
+    std::optional<std::int32_t> ScoreboardHeight;
+    std::optional<bool> ScoreboardFull; // full screen
+    std::optional<bool> ScoreboardOpen; // shown when the program ended: shown at the next start
     // The shift record's; written only once set.
     std::optional<std::int32_t> StopAfter; // seconds without a piece that make a stoppage, 0 off
     std::optional<std::string> Shifts;     // shift starts, "06:00,14:00,22:00"
@@ -59,7 +67,7 @@ std::string SettingsKeyFor(const std::string& exePath);
 
 // Reads every value of `key` independently, in the order Left, Top, Counter,
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
-// Date, Debounce, then the Mqtt values, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
+// Date, Debounce, then the Mqtt values, the Scoreboard values, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
 // value empty.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
@@ -68,7 +76,8 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
-// Title, Ro, Rc, Rt, Alg, Debounce, the Mqtt values, StopAfter, Shifts, with
+// Title, Ro, Rc, Rt, Alg, Debounce, the Mqtt values, the Scoreboard values,
+// StopAfter, Shifts, with
 // `date` (today in the user's short date format) as "Date" and values.Date
 // ignored. True if the key could be opened and
 // every value was stored; a value that fails does not stop the others.

@@ -3,6 +3,7 @@
 #include "app/TOnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
+#include "app/TScoreboardLink.h"
 #ifdef PIECECOUNT_WITH_MQTT
 #include "app/TNetworkLink.h"
 #endif
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
     // Publishing to an MQTT broker, off until a broker is set.
     TNetworkLink network(FormMain);
 #endif
+    // The scoreboard for the hall, made when first shown.
+    TScoreboardLink scoreboard(FormMain);
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
 #ifdef PIECECOUNT_RECORD

@@ -29,4 +29,7 @@ public:
     // The chosen port was lost (its device went away: true), or it is back or
     // no longer chosen (false). Told on joining too while it is lost.
     virtual void OnPortLost(bool lost) { (void)lost; }
+    // The line stands still during a run (true: the needle has dropped and
+    // the count panel turned amber), or no longer (false).
+    virtual void OnStoppage(bool still) { (void)still; }
 };

@@ -227,6 +227,11 @@ public:
     // The zone of the rate the gauge shows; None while it shows no zones.
     TRateZone RateZone() const;
 
+signals:
+    // The configuration dialog's values were taken over (the gauge's
+    // caption, multiplier, zones and colours may have changed).
+    void ConfigurationTaken();
+
 protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
     bool event(QEvent* e) override;

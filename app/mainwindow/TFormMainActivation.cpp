@@ -174,8 +174,15 @@ void TFormMain::Configuration1Click()
     FormConfig->Fill(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
     const int result = FormConfig->exec();
     DialogClosed();
-    if (result == QDialog::Accepted)
+    if (result != QDialog::Accepted)
+        return;
+    try {
         FormConfig->TakeOver(*AnalogMeter1, ReportZones, ReportCount, ReportMinutes);
+    } catch (...) {
+        emit ConfigurationTaken(); // what was taken before the fault
+        throw;
+    }
+    emit ConfigurationTaken();
 }
 
 void TFormMain::About1Click()

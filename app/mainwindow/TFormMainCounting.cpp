@@ -210,6 +210,7 @@ void TFormMain::StoppageBegan()
     AnalogMeter1->SetValue(AnalogMeter1->Min());
     if (AnalogMeter1->Value() != before && hadZones)
         NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
+    NotifyObservers([](ICountObserver& o) { o.OnStoppage(true); });
     if (ReportZones & 2)
         WriteProtocol("HALT");
 }
@@ -221,6 +222,7 @@ void TFormMain::StoppageEnded(bool byPiece)
     inStoppage_ = false;
     Label_Counter->SetColor(ToQColor(clBlack));
     Label_Counter->SetFontColor(ToQColor(portLost_ ? clGray : clLime));
+    NotifyObservers([](ICountObserver& o) { o.OnStoppage(false); });
     if (byPiece && (ReportZones & 2))
         WriteProtocol("GO");
 }

@@ -23,6 +23,19 @@ TFramePacer::TFramePacer(std::vector<QWidget*> widgets, QObject* parent)
     connect(&timer_, &QTimer::timeout, this, &TFramePacer::Present);
 }
 
+void TFramePacer::Add(QWidget* widget)
+{
+    widgets_.push_back(widget);
+    if (holding_)
+        widget->setUpdatesEnabled(false);
+}
+
+void TFramePacer::Remove(QWidget* widget)
+{
+    if (std::erase(widgets_, widget) > 0 && holding_)
+        widget->setUpdatesEnabled(true);
+}
+
 void TFramePacer::Changing()
 {
     if (holding_)

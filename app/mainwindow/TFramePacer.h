@@ -21,6 +21,11 @@ public:
 
     explicit TFramePacer(std::vector<QWidget*> widgets, QObject* parent = nullptr);
 
+    // Paces another widget too (a second window showing the count), or no
+    // longer.
+    void Add(QWidget* widget);
+    void Remove(QWidget* widget);
+
     // Call before changing what the widgets show.
     void Changing();
     // True while the widgets hold their showing back.

@@ -14,8 +14,21 @@ TApplication::TApplication(int& argc, char** argv)
 
 void TApplication::SetNames()
 {
-    // No display name: the system would append it to every window's title.
+    // No display name: the system would append it to every window's title
+    // (which only a copy under another name wants, SetCopyName).
     setApplicationName(QStringLiteral("PieceCount"));
+}
+
+QString TApplication::CopyName(const QString& exeBaseName)
+{
+    return exeBaseName.compare(QLatin1String("piececount"), Qt::CaseInsensitive) == 0 ? QString() : exeBaseName;
+}
+
+void TApplication::SetCopyName(const QString& exeBaseName)
+{
+    const QString name = CopyName(exeBaseName);
+    if (!name.isEmpty())
+        setApplicationDisplayName(name);
 }
 
 QString TApplication::Title()

@@ -26,4 +26,12 @@ public:
     static QString Title();
     // Names the application; window titles stay exactly as the windows set them.
     static void SetNames();
+    // The name of a copy of the program under another name (the executable's
+    // base name "line2" of line2 or line2.exe), which tells two lines apart;
+    // empty for piececount itself, written in any case.
+    static QString CopyName(const QString& exeBaseName);
+    // A copy under another name carries that name in every window title
+    // ("History — line2"): it becomes the application's display name, which
+    // the window system appends to each title.
+    static void SetCopyName(const QString& exeBaseName);
 };

@@ -6,6 +6,7 @@
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QMessageBox>
@@ -55,6 +56,7 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
     stopAfter_ = stored.StopAfter;
     shifts_ = stored.Shifts;
     keeper_.OnProblem = tell_;
+    form_.AddFileInUse(QStringLiteral("Record"), [path = QDir::toNativeSeparators(path_)] { return path; });
     // Every orderly end, exit() included, writes the record's last batch,
     // also when the record's libraries were first used after the end was
     // set up.

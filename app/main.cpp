@@ -97,6 +97,8 @@ int main(int argc, char** argv)
     std::filesystem::path exe = ExecutablePath();
     if (exe.empty())
         exe = QFile::encodeName(TApplication::applicationFilePath()).toStdString();
+    // A copy under another name (one per line) says so in its window titles.
+    TApplication::SetCopyName(QFile::decodeName(QByteArray::fromStdString(exe.stem().string())));
     // One counter per program name and user: a second start brings the
     // running window to the front and ends.
     TOnlyCopy onlyCopy(QFile::decodeName(QByteArray::fromStdString(exe.string())));

@@ -124,23 +124,68 @@ Tfm_About::Tfm_About(QWidget* parent)
     FormCreate();
 }
 
+namespace {
+
+constexpr int ExtraLeft = 8;
+// The height of the box's classic face, below which the extras go.
+constexpr int ClassicHeight = 252;
+
+QLabel* ExtraLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
 void Tfm_About::SetProtocolPath(const QString& path)
 {
-    if (!LabelProtocol) {
-        LabelProtocol = new QLabel(this);
-        LabelProtocol->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        LabelProtocol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    constexpr int left = 8;
-    const int width = this->width() - 2 * left;
+    if (!LabelProtocol)
+        LabelProtocol = ExtraLabel(this);
+    const int width = this->width() - 2 * ExtraLeft;
     LabelProtocol->setText(QStringLiteral("Protocol file:\n")
                            + BrokenPath(path, QFontMetrics(LabelProtocol->font()), width));
     LabelProtocol->setToolTip(path);
-    const int height = LabelProtocol->sizeHint().height();
+    PlaceExtras();
+}
+
+void Tfm_About::SetDetails(const QList<TSection>& sections)
+{
+    if (!LabelDetails)
+        LabelDetails = ExtraLabel(this);
+    const int width = this->width() - 2 * ExtraLeft;
+    const QFontMetrics metrics(LabelDetails->font());
+    QStringList text;
+    QStringList tip;
+    for (const TSection& section : sections) {
+        text << section.Caption;
+        tip << section.Caption;
+        for (const QString& line : section.Lines) {
+            text << BrokenPath(line, metrics, width);
+            tip << line;
+        }
+    }
+    LabelDetails->setText(text.join(u'\n'));
+    LabelDetails->setToolTip(tip.join(u'\n'));
+    LabelDetails->setVisible(!sections.isEmpty());
+    PlaceExtras();
+}
+
+void Tfm_About::PlaceExtras()
+{
     // Below the classic face of the box, which keeps its place.
-    constexpr int classicHeight = 252;
-    LabelProtocol->setGeometry(left, classicHeight + 2, width, height);
-    setFixedSize(this->width(), classicHeight + 2 + height + 6);
+    int y = ClassicHeight + 2;
+    const int width = this->width() - 2 * ExtraLeft;
+    for (QLabel* label : {LabelProtocol, LabelDetails}) {
+        if (!label || label->isHidden())
+            continue;
+        const int height = label->sizeHint().height();
+        label->setGeometry(ExtraLeft, y, width, height);
+        y += height + 4;
+    }
+    setFixedSize(this->width(), y + 2);
 }
 
 void Tfm_About::FormCreate()

@@ -4,6 +4,9 @@
 
 #include <QtWidgets/QDialog>
 
+#include <QtCore/QList>
+#include <QtCore/QStringList>
+
 #include <functional>
 #include <string>
 
@@ -35,6 +38,15 @@ public:
     // face; the box grows to make room.
     void SetProtocolPath(const QString& path);
 
+    // Further sections below the protocol file (the other files in use, the
+    // device behind each port): a caption and its lines, each line broken
+    // after a folder separator where it is too wide.
+    struct TSection {
+        QString Caption;
+        QStringList Lines;
+    };
+    void SetDetails(const QList<TSection>& sections);
+
     QFrame* Panel3;
     QLabel* Icon;
     QLabel* Label4;
@@ -47,8 +59,11 @@ public:
     TClickLabel* Label3;
     QPushButton* bn_OK;
     QLabel* LabelProtocol = nullptr;
+    QLabel* LabelDetails = nullptr;
 
 protected:
+    // Places the labels under the classic face and sizes the box to them.
+    void PlaceExtras();
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 };

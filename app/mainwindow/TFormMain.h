@@ -175,6 +175,13 @@ public:
     void EndOrderly();
     void About1Click();
     void VelmoraHelp1Click() {}
+    // A file the about box names besides the protocol file and the
+    // settings: what it is and where, asked each time the box opens (an
+    // empty path is left out).
+    void AddFileInUse(const QString& what, std::function<QString()> where);
+    // What the about box shows below the protocol file: the settings, the
+    // files added, and the device behind each port of the Hardware menu.
+    QList<std::pair<QString, QStringList>> AboutDetails() const;
 
     // The settings: read at start-up, written at the end, and also at every
     // stop, every reset and within SaveDelayMs of the count last changing.
@@ -273,4 +280,5 @@ private:
     bool protocolLossShown_ = false;
     bool inStoppage_ = false;
     std::function<void()> openHistory_;
+    std::vector<std::pair<QString, std::function<QString()>>> filesInUse_;
 };

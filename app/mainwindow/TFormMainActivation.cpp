@@ -8,6 +8,7 @@
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/TAnalogMeter.h"
+#include "platform/serial/SerialDevice.h"
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TTransparentWnd.h"
 
@@ -15,6 +16,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
 // The form's activation (opaque and with its buttons while it holds the
@@ -191,8 +193,39 @@ void TFormMain::About1Click()
         SetDialogs(FormConfig, MakeAbout());
     if (!fm_About)
         return;
+    QList<Tfm_About::TSection> sections;
+    for (const auto& [caption, lines] : AboutDetails())
+        sections.push_back({caption, lines});
+    fm_About->SetDetails(sections);
     fm_About->exec();
     DialogClosed();
+}
+
+void TFormMain::AddFileInUse(const QString& what, std::function<QString()> where)
+{
+    filesInUse_.emplace_back(what, std::move(where));
+}
+
+QList<std::pair<QString, QStringList>> TFormMain::AboutDetails() const
+{
+    QList<std::pair<QString, QStringList>> details;
+    if (const std::unique_ptr<ISettingsStore> store = SettingsStoreFactory ? SettingsStoreFactory() : nullptr) {
+        const std::string where = store->Where(SettingsKey);
+        if (!where.empty())
+            details.push_back({QStringLiteral("Settings:"), {QString::fromLocal8Bit(where)}});
+    }
+    for (const auto& [what, where] : filesInUse_)
+        if (const QString path = where ? where() : QString(); !path.isEmpty())
+            details.push_back({what + QLatin1Char(':'), {path}});
+    QStringList ports;
+    for (QAction* a : HardwareMenu->actions())
+        if (auto* item = qobject_cast<TMenuItem*>(a); item && item->actionGroup() == portGroup_ && item->Tag() > 0) {
+            const std::string device = SerialPorts().DevicePath("COM" + std::to_string(item->Tag()));
+            ports << QStringLiteral("COM%1  %2").arg(item->Tag()).arg(
+                device.empty() ? QStringLiteral("-") : QString::fromLocal8Bit(device));
+        }
+    details.push_back({QStringLiteral("Ports:"), ports.isEmpty() ? QStringList{QStringLiteral("none found")} : ports});
+    return details;
 }
 
 void TFormMain::DialogClosed()

@@ -198,6 +198,7 @@ void TFormMain::CreateMenus()
     History1->setVisible(false);
 
     HardwareMenu = new QMenu(PopupMenu1);
+    HardwareMenu->setToolTipsVisible(true); // the device behind each port
     Hardware1 = popupItem(PopupMenu1, QStringLiteral("Hardware"), QString(), nullptr);
     Hardware1->setMenu(HardwareMenu);
     portGroup_ = new QActionGroup(this);

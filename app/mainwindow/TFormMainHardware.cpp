@@ -27,6 +27,8 @@ void TFormMain::ProbeComPorts()
         item->setCheckable(true);
         item->setActionGroup(portGroup_);
         item->setEnabled((found.Found >> (k - 1)) & 1u);
+        // The caption stays "COMn"; the tooltip names the device behind it.
+        item->setToolTip(QString::fromLocal8Bit(SerialPorts().DevicePath(item->text().toStdString())));
         ConnectItem(item, &TFormMain::mCOM1Click);
         HardwareMenu->insertAction(before, item);
         before = item;

@@ -175,6 +175,10 @@ public:
     virtual bool Exists(const std::string& name) = 0;
     // The system's text for the error of the last failed Open.
     virtual std::string LastErrorText() = 0;
+    // The device the port's name stands for, as the user finds it
+    // ("/dev/ttyUSB0", "\\Device\\Serial0"); empty when the system names
+    // none.
+    virtual std::string DevicePath(const std::string& name) = 0;
 };
 
 // The machine's own ports (the OS backend).

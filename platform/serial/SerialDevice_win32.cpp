@@ -145,6 +145,17 @@ public:
         return QueryDosDeviceA(name.c_str(), target, sizeof target) != 0;
     }
 
+    // The device the name is a link to ("\\Device\\Serial0"): the first of
+    // the targets the system gives.
+    std::string DevicePath(const std::string& name) override
+    {
+        char target[1024];
+        if (QueryDosDeviceA(name.c_str(), target, sizeof target) == 0)
+            return {};
+        target[sizeof target - 1] = '\0';
+        return target;
+    }
+
 private:
     std::string lastError_;
 };

@@ -60,6 +60,8 @@ public:
     // kernel must also report a UART (its sysfs "type" is not 0).
     bool Exists(const std::string& name) override;
     std::string LastErrorText() override;
+    // The path of the port's map.
+    std::string DevicePath(const std::string& name) override;
 
     const TSerialPortMap& Map() const { return map_; }
 

@@ -650,6 +650,11 @@ std::unique_ptr<ISerialDevice> TPosixSerialPorts::Open(const std::string& name)
     return std::make_unique<TPosixSerialDevice>(sys_, fd, path);
 }
 
+std::string TPosixSerialPorts::DevicePath(const std::string& name)
+{
+    return map_.Path(TSerialPortMap::PortNumber(name));
+}
+
 std::string TPosixSerialPorts::LastErrorText()
 {
     std::string text = ErrnoText(lastError_);

@@ -28,6 +28,11 @@ class ISettingsStore {
 public:
     virtual ~ISettingsStore() = default;
 
+    // Where the values of `key` are kept, as the user finds them: a file's
+    // path, or the registry key's full name; empty when the store cannot
+    // tell.
+    virtual std::string Where(const std::string& key) const { (void)key; return {}; }
+
     // Opens the key. Without canCreate a key that does not exist is not made
     // and the call returns false. An open key is closed first.
     virtual bool OpenKey(const std::string& key, bool canCreate) = 0;

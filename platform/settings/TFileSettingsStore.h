@@ -50,6 +50,8 @@ public:
     bool WriteInteger(const std::string& name, std::int32_t value) override;
     bool WriteString(const std::string& name, const std::string& value) override;
     bool CloseKey() override;
+    // The path of the key's file.
+    std::string Where(const std::string& key) const override { return FileOfKey(key).string(); }
 
     // The file that holds `key`; empty if the key names no usable file.
     std::filesystem::path FileOfKey(const std::string& key) const;

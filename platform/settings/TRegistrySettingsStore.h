@@ -19,6 +19,8 @@ public:
     bool WriteInteger(const std::string& name, std::int32_t value) override;
     bool WriteString(const std::string& name, const std::string& value) override;
     bool CloseKey() override;
+    // "HKEY_CURRENT_USER\Software\count"
+    std::string Where(const std::string& key) const override { return "HKEY_CURRENT_USER" + key; }
 
 private:
     void* key_ = nullptr; // the open HKEY

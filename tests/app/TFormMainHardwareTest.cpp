@@ -59,6 +59,25 @@ TEST_F(FormMainHardwareTest, SubmenuListsThePortsFound)
     EXPECT_TRUE(form->mNoHard->isChecked());
 }
 
+// Each port item keeps its caption; its tooltip, which the menu shows, and
+// the about box name the device behind it.
+TEST_F(FormMainHardwareTest, EachPortNamesItsDevice)
+{
+    ports.Add("COM1");
+    ports.Add("COM3");
+    Make();
+    EXPECT_TRUE(form->HardwareMenu->toolTipsVisible());
+    const QList<QAction*> items = form->HardwareMenu->actions();
+    EXPECT_EQ(items[1]->text(), "COM1");
+    EXPECT_EQ(items[1]->toolTip(), "/dev/fake/COM1");
+    EXPECT_EQ(items[3]->toolTip(), "/dev/fake/COM3");
+    const auto details = form->AboutDetails();
+    ASSERT_FALSE(details.isEmpty());
+    EXPECT_EQ(details.back().first, "Ports:");
+    EXPECT_EQ(details.back().second,
+              (QStringList{"COM1  /dev/fake/COM1", "COM2  -", "COM3  /dev/fake/COM3"}));
+}
+
 TEST_F(FormMainHardwareTest, NoPortLeavesOnlyTheDesignedItems)
 {
     Make();

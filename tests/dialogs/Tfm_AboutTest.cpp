@@ -121,4 +121,26 @@ TEST_F(AboutBox, ShowsTheProtocolPathBelowItsClassicFace)
     EXPECT_EQ(box.bn_OK->geometry(), QRect(64, 224, 65, 25));
 }
 
+// Below the protocol file: the other files in use and the device behind
+// each port, each line within the box; the box grows to hold them.
+TEST_F(AboutBox, ShowsTheFilesInUseAndThePortsDevices)
+{
+    box.SetProtocolPath(QStringLiteral("/home/u/piececount.txt"));
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1234-if00-port0");
+    box.SetDetails({{QStringLiteral("Settings:"), {QStringLiteral("/home/u/.config/piececount.conf")}},
+                    {QStringLiteral("Record:"), {QStringLiteral("/home/u/.local/share/piececount/piececount.sqlite")}},
+                    {QStringLiteral("Ports:"), {QStringLiteral("COM1  /dev/ttyS0"), QStringLiteral("COM3  ") + byId}}});
+    box.show();
+    ASSERT_NE(box.LabelDetails, nullptr);
+    const QString text = box.LabelDetails->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Settings:\n/home/u/.config/"))) << text.toStdString();
+    EXPECT_NE(QString(text).remove(u'\n').indexOf(QStringLiteral("COM3  ") + byId), -1) << "broken, not cut";
+    const QFontMetrics metrics(box.LabelDetails->font());
+    for (const QString& line : text.split(u'\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), box.LabelDetails->width()) << line.toStdString();
+    EXPECT_GE(box.LabelDetails->y(), box.LabelProtocol->geometry().bottom());
+    EXPECT_GE(box.height(), box.LabelDetails->geometry().bottom());
+    EXPECT_EQ(box.bn_OK->geometry(), QRect(64, 224, 65, 25));
+}
+
 } // namespace

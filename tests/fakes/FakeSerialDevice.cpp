@@ -362,6 +362,12 @@ bool TFakeSerialPorts::Exists(const std::string& name)
     return it->second->serialLine_;
 }
 
+std::string TFakeSerialPorts::DevicePath(const std::string& name)
+{
+    std::lock_guard lock(mu_);
+    return lines_.count(name) ? "/dev/fake/" + name : std::string();
+}
+
 std::string TFakeSerialPorts::LastErrorText()
 {
     std::lock_guard lock(mu_);

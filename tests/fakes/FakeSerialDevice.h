@@ -128,6 +128,8 @@ public:
     // Added, not removed, and a serial line.
     bool Exists(const std::string& name) override;
     std::string LastErrorText() override;
+    // "/dev/fake/" and the name, for a port that was added.
+    std::string DevicePath(const std::string& name) override;
 
 private:
     mutable std::mutex mu_;

@@ -6,6 +6,7 @@
 #include "counting/TEdgeRule.h"
 #include "counting/TRateEstimator.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
@@ -243,6 +244,7 @@ protected:
     void closeEvent(QCloseEvent* e) override; // FormClose
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // A handler wrapped so that what it throws reaches the default error display.
@@ -263,6 +265,13 @@ private:
     bool DialogOpen() const;
     // Restores the window after a dialog of its own has closed.
     void DialogClosed();
+    // Another window of the program took the activation (a message box, a
+    // dialog, the history): when it goes while it is still the active one,
+    // this window is restored as after its own dialogs, with or without a
+    // window manager to send the activation back.
+    void WatchWindow(QWidget* window);
+    void WatchedWindowGone();
+    QPointer<QWidget> watched_;
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
     template <typename Call> void NotifyObservers(Call call)

@@ -124,14 +124,53 @@ void TFormMain::changeEvent(QEvent* e)
                 TApplication::Guarded([this] { FormActivate(); });
         } else {
             QWidget* active = QApplication::activeWindow();
-            if (active != nullptr && active != this)
+            if (active != nullptr && active != this) {
+                WatchWindow(active);
                 TApplication::Guarded([this] { FormDeactivate(); });
+            }
         }
     } else if (e->type() == QEvent::WindowStateChange) {
         auto* sc = static_cast<QWindowStateChangeEvent*>(e);
         if ((sc->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
             TApplication::Guarded([this] { AppRestore(); });
     }
+}
+
+void TFormMain::WatchWindow(QWidget* window)
+{
+    if (watched_ == window)
+        return;
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = window;
+    window->installEventFilter(this);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == watched_ && e->type() == QEvent::Hide) {
+        // Still the active window (or no window is, as without a window
+        // manager): the user closed it while working in it.
+        const QWidget* active = QApplication::activeWindow();
+        const bool wasActive = active == nullptr || active == watched_;
+        watched_->removeEventFilter(this);
+        watched_ = nullptr;
+        if (wasActive)
+            QMetaObject::invokeMethod(this, [this] { TApplication::Guarded([this] { WatchedWindowGone(); }); },
+                                      Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TFormMain::WatchedWindowGone()
+{
+    // Another window of the program has the activation by now: it is that
+    // window's turn. (A hidden one may still be named active while no other
+    // window has taken its place.)
+    const QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != this && active->isVisible())
+        return;
+    DialogClosed();
 }
 
 void TFormMain::smMinimizeClick()

@@ -122,8 +122,10 @@ public:
     TEdgeRule FEdgeRule;  // LastModemStatus, and the ticks of the last counted and released DSR edges
     std::array<TMenuItem*, 2> FEdgeItems{};
     // Contact debounce in milliseconds, 0 off: a counted edge sooner than
-    // this after the last counted one is taken for chatter.
+    // this after the last counted one is taken for chatter. Stored only once
+    // chosen (or read).
     std::int32_t Debounce = 0;
+    bool DebounceSet = false;
     // Shows the count and the gauge at most once per frame.
     TFramePacer* FramePacer = nullptr;
 

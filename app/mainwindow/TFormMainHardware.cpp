@@ -126,6 +126,7 @@ void TFormMain::mDebounceClick(TMenuItem* item)
 {
     item->setChecked(true);
     Debounce = item->Tag();
+    DebounceSet = true;
 }
 
 void TFormMain::ComPortDSR()

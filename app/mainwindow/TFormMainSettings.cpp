@@ -63,8 +63,10 @@ void TFormMain::ReadSettings()
         // 49.7 days. The product wraps around modulo 2^32.
         Timer->SetInterval(static_cast<std::uint32_t>(ReportMinutes) * 60000u);
     }
-    if (s.Debounce)
+    if (s.Debounce) {
         Debounce = *s.Debounce;
+        DebounceSet = true;
+    }
     for (TMenuItem* item : FDebounceItems)
         item->setChecked(item->Tag() == Debounce);
     if (s.Port)
@@ -101,7 +103,8 @@ void TFormMain::WriteSettings()
     s.Rc = ReportCount;
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
-    s.Debounce = Debounce;
+    if (DebounceSet)
+        s.Debounce = Debounce;
     WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
     SaveTimer->stop();
 }

@@ -366,7 +366,7 @@ TEST_F(FormMainTest, SettingsSurviveARestart)
     f.AnalogMeter1->SetTag(60000);
     f.ReportCount = 50;
     form.reset(); // writes the settings
-    EXPECT_EQ(settings.Written.size(), 19u);
+    EXPECT_EQ(settings.Written.size(), 18u) << "the values of a first run, and no more";
     EXPECT_EQ(std::get<std::string>(Stored("Date")), "11.12.2026");
 
     TFormMain& g = Make();
@@ -378,6 +378,23 @@ TEST_F(FormMainTest, SettingsSurviveARestart)
     EXPECT_EQ(g.ReportCount, 50);
     EXPECT_EQ(g.AnalogMeter1->LowZone(), 30);
     EXPECT_EQ(g.AnalogMeter1->HighZone(), 90);
+}
+
+// The debounce, which the first run does not know, is stored once chosen,
+// also when the choice is "Debounce off", and from then on.
+TEST_F(FormMainTest, DebounceIsStoredOnlyOnceChosen)
+{
+    Make();
+    form.reset();
+    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("Debounce"), 0u);
+    Make().mDebounceClick(form->FDebounceItems[0]);
+    form.reset();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Debounce")), 0);
+    settings.Keys.at("\\Software\\count")["Debounce"] = std::int32_t{5};
+    Make();
+    settings.Keys.at("\\Software\\count").erase("Debounce");
+    form.reset();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("Debounce")), 5) << "a stored value is written back";
 }
 
 TEST_F(FormMainTest, CountIsSavedAtStopResetAndSoonAfterPulses)

@@ -6,9 +6,12 @@
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
 
+#include "app/mainwindow/TPanel.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 
 #include <cstdio>
@@ -55,7 +58,7 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
     const TStoredSettings stored = ReadStoredSettings(form_.SettingsKey, form_.SettingsStoreFactory);
     stopAfter_ = stored.StopAfter;
     shifts_ = stored.Shifts;
-    keeper_.OnProblem = tell_;
+    keeper_.OnProblem = [this](const QString& text) { Tell(text); };
     form_.AddFileInUse(QStringLiteral("Record"), [path = QDir::toNativeSeparators(path_)] { return path; });
     // Every orderly end, exit() included, writes the record's last batch,
     // also when the record's libraries were first used after the end was
@@ -93,10 +96,30 @@ bool TRecordLink::Finish()
 {
     // The program is ending, maybe without a display: a problem now goes to
     // standard error.
-    keeper_.OnProblem = [](const QString& text) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    };
+    finishing_ = true;
     return keeper_.Finish();
+}
+
+void TRecordLink::Tell(const QString& text)
+{
+    if (moduleTried_ && !module_) {
+        if (mark_)
+            return; // said already
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        mark_ = new QLabel(form_.Panel1);
+        mark_->setGeometry(4, 59, 58, 10);
+        QFont f = mark_->font();
+        f.setPixelSize(9);
+        mark_->setFont(f);
+        mark_->setText(QStringLiteral("<span style=\"color:#c08000\">&#9679;</span> no record"));
+        mark_->setToolTip(text);
+        mark_->setVisible(!finishing_);
+        return;
+    }
+    if (finishing_ || !tell_)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    else
+        tell_(text);
 }
 
 void TRecordLink::SetStopAfter(std::int32_t seconds)

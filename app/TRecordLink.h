@@ -13,12 +13,16 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QWidget;
 class TFormMain;
 
 // Joins the shift record to the main window: the recorder and the stoppage
 // watch observe its counting, a stoppage shows in the window, the popup
 // offers the history window, and a problem with the record is shown once.
+// A missing module (a program copied without it) is no such problem: it is
+// said on standard error and by a quiet mark below the animation, whose
+// tooltip says why; counting goes on as without the record.
 // It keeps the record's settings StopAfter and Shifts in the window's
 // settings key, each written only once set.
 // The record's module (its database and history window) is loaded when the
@@ -59,9 +63,14 @@ public:
     // Opens the history window, or raises it; made at the first call.
     void OpenHistory();
     QWidget* History() const { return history_.get(); }
+    // The mark of a missing module; null while none was missed.
+    QLabel* RecordMark() const { return mark_; }
 
 private:
     IRecordModule* Module(QString& problem);
+    // A problem of the record: a box (or stderr once the program ends),
+    // except for a missing module, said once on stderr and by the mark.
+    void Tell(const QString& text);
     void Store(const TStoredSettings& values);
 
     TFormMain& form_;
@@ -73,6 +82,8 @@ private:
     TUtcClock clock_;
     QTimeZone zone_;
     std::function<void(const QString&)> tell_;
+    bool finishing_ = false;
+    QLabel* mark_ = nullptr;
     // As stored; empty while never set.
     std::optional<std::int32_t> stopAfter_;
     std::optional<std::string> shifts_;

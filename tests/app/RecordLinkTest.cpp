@@ -165,9 +165,10 @@ TEST_F(RecordLinkTest, ADamagedRecordIsMovedAsideAndCountingGoesOn)
     EXPECT_EQ(told.size(), 1u);
 }
 
-// Without its module (a damaged install) the record cannot be kept: that is
-// said once, the history item says why it cannot open, and counting, the
-// protocol and the stored count go on as without the record.
+// Without its module (a damaged install, a program copied alone) the record
+// cannot be kept: that is said once on stderr and by a quiet mark, never in
+// a box over the gauge; the history item says why it cannot open, and
+// counting, the protocol and the stored count go on as without the record.
 TEST_F(RecordLinkTest, WithoutItsModuleCountingGoesOnAndTheRecordSaysWhy)
 {
     Make();
@@ -183,15 +184,24 @@ TEST_F(RecordLinkTest, WithoutItsModuleCountingGoesOnAndTheRecordSaysWhy)
         [this](const QString& text) { told.push_back(text); });
     form->cmd_StartStopClick();
     Run(4, 1000);
+    testing::internal::CaptureStderr();
     form->cmd_StartStopClick();
     QCoreApplication::processEvents();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot be kept; counting goes on"), std::string::npos) << said;
+    EXPECT_NE(said.find("libpiececount-record.so is missing"), std::string::npos) << said;
     EXPECT_EQ(form->Count(), 4);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].indexOf(QStringLiteral("cannot be kept; counting goes on")), -1);
+    EXPECT_TRUE(told.empty()) << "no box";
+    ASSERT_NE(link->RecordMark(), nullptr);
+    EXPECT_TRUE(link->RecordMark()->isVisibleTo(form->Panel1));
+    EXPECT_NE(link->RecordMark()->toolTip().indexOf(QStringLiteral("libpiececount-record.so is missing")), -1);
+    form->cmd_StartStopClick();
+    form->cmd_StartStopClick(); // said once
+    EXPECT_TRUE(told.empty());
     form->mHistory->trigger();
     EXPECT_EQ(link->History(), nullptr);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[1].indexOf(QStringLiteral("libpiececount-record.so is missing")), -1);
+    ASSERT_EQ(told.size(), 1u) << "asked for, the history says why it cannot open";
+    EXPECT_NE(told[0].indexOf(QStringLiteral("libpiececount-record.so is missing")), -1);
     EXPECT_EQ(asked, 1);
     link.reset();
     form->close();

@@ -1,5 +1,11 @@
 #include "widgets/TTransparentWnd.h"
 
+#include "platform/desktop/WindowOpacity.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
 TTransparentWnd::TTransparentWnd(QWidget* owner) : owner_(owner) {}
 
 void TTransparentWnd::SetPercent(int percent)
@@ -33,6 +39,11 @@ void TTransparentWnd::RemoveLayered(QWidget* window)
     if (!window || !layered_)
         return;
     window->setWindowOpacity(1.0);
+    // Opaque is without the opacity property, not with it at full.
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && window->windowHandle())
+        RemoveWindowOpacity(x11->display(), window->winId());
+#endif
     layered_ = false;
     alpha_ = 255;
 }

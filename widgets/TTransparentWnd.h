@@ -7,7 +7,8 @@
 
 // Makes the window of its owner translucent or opaque when asked. It never
 // watches the window itself. The window's opacity stands for the layered
-// alpha; "not layered" is opacity 1.
+// alpha; "not layered" is opacity 1, and on X11 also no opacity property on
+// the window at all.
 class TTransparentWnd {
 public:
     explicit TTransparentWnd(QWidget* owner);

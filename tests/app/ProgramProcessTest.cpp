@@ -31,8 +31,9 @@ class ProgramProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
+            || QStandardPaths::findExecutable("xprop").isEmpty())
+            GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
         // A copy of the program in a folder of its own keeps its protocol there.
         std::filesystem::create_directories(home());
         std::filesystem::create_directories(runtime());
@@ -213,6 +214,58 @@ TEST_F(ProgramProcessTest, AStartWithoutABrokerLoadsNeitherMqttNorSecretLibrarie
     ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the program's maps cannot be read";
     for (const char* library : {"libmosquitto", "libsecret", "libssl", "libcrypto"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+}
+
+// The program copied as "count" is a copy under another name: each window
+// title says so, the main window's, the scoreboard's and a message box's.
+// Without a window manager (this display has none) a message box gives the
+// window back when it closes: the keys reach the window again, and it is
+// opaque, without an opacity property left on it.
+TEST_F(ProgramProcessTest, ARenamedCopysTitlesAndItsWindowAfterABox)
+{
+    const auto title = [&](const QString& window) {
+        return RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}, env);
+    };
+    const auto opacity = [&](const QString& window) {
+        return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_OPACITY")},
+                       env);
+    };
+    const auto windows = [&](const QString& name) {
+        return RunTool(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name}, env)
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    // Folders in the protocol's places: the first line cannot be written.
+    std::filesystem::create_directory(dir.Path() / "count.txt");
+    std::filesystem::create_directories(home() / ".local" / "share" / "count" / "count.txt");
+    const QString w = Start(first);
+    ASSERT_FALSE(w.isEmpty());
+    EXPECT_EQ(title(w), QStringLiteral("PieceCount \u2014 count"));
+
+    Keys(w, {QStringLiteral("F11")});
+    ASSERT_TRUE(PumpUntil([&] { return windows(QStringLiteral("^Scoreboard")).size() == 1; }));
+    EXPECT_EQ(title(windows(QStringLiteral("^Scoreboard")).front()), QStringLiteral("Scoreboard \u2014 count"));
+
+    Keys(w, {QStringLiteral("Return")}); // START: its line is lost, and a box says so
+    QString box;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const QString& found : windows(QStringLiteral("^PieceCount")))
+            if (found != w)
+                box = found;
+        return !box.isEmpty();
+    }));
+    EXPECT_EQ(title(box), QStringLiteral("PieceCount \u2014 count"));
+    EXPECT_TRUE(opacity(w).contains(QStringLiteral("= "))) << "translucent under the box";
+    Keys(box, {QStringLiteral("Return")});
+    ASSERT_TRUE(PumpUntil([&] { return windows(QStringLiteral("^PieceCount")).size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return opacity(w).contains(QStringLiteral("not found")); })) << opacity(w).toStdString();
+    // Typed without focusing the window first: it has the keys again.
+    for (int i = 0; i < 3; ++i)
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+t")}, env);
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, env);
+    ASSERT_TRUE(PumpUntil([&] { return Settings().find("Counter=3") != std::string::npos; })) << Settings();
+    first.terminate();
+    EXPECT_TRUE(Ended(first));
 }
 
 TEST_F(ProgramProcessTest, ASecondCopyHandsOverUntilTheFirstIsKilled)

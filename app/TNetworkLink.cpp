@@ -119,9 +119,15 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::filesystem::path outboxFile)
     }
 
     // "Network .." right after "Protocol .." in the popup menu.
-    Network1 = new TMenuItem(QStringLiteral("Network .."), form.PopupMenu1);
+    Network1 = new TMenuItem(QStringLiteral("Network ..\tCtrl+N"), form.PopupMenu1);
     form.PopupMenu1->insertAction(form.Hardware1, Network1);
     connect(Network1, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Network1Click(); }); });
+    // Its key, as the main window's other keys.
+    mNetwork = new TMenuItem(QStringLiteral("Network"), &form);
+    mNetwork->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mNetwork->setShortcutContext(Qt::WindowShortcut);
+    form.addAction(mNetwork);
+    connect(mNetwork, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Network1Click(); }); });
 
     // The mark sits in the free strip below the animation.
     NetStatus = new QLabel(form.Panel1);

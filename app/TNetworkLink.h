@@ -68,6 +68,7 @@ public:
     std::function<void(const QString& text)> ShowMessage;
 
     QAction* Network1 = nullptr; // "Network .." in the popup menu
+    QAction* mNetwork = nullptr; // Ctrl+N
     QLabel* NetStatus = nullptr; // the status mark
     void Network1Click();
 

@@ -14,6 +14,24 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The field wide enough for its hint (up to a limit), and the hint in its
+// tooltip too, so that it can always be read in full.
+void ShowHintInFull(QLineEdit* field)
+{
+    const QString hint = field->placeholderText();
+    field->setToolTip(hint);
+    constexpr int Widest = 560;
+    // The text's room plus the frame and margins of the field.
+    const int needed = field->fontMetrics().horizontalAdvance(hint) + 16;
+    field->setMinimumWidth(std::min(std::max(needed, 160), Widest));
+}
+
+} // namespace
+
 TFormNetwork::TFormNetwork(QWidget* parent)
     : QDialog(parent)
 {
@@ -81,6 +99,8 @@ void TFormNetwork::Fill(const TNetworkSettings& s, bool hasPassword, const std::
     cbKeyringOnly->setChecked(s.KeyringOnly);
     edTopic->setText(QString::fromStdString(s.Topic));
     edTopic->setPlaceholderText(QString::fromStdString(defaultTopic));
+    for (QLineEdit* field : {edHost, edCaFile, edPassword, edTopic})
+        ShowHintInFull(field);
 }
 
 TNetworkSettings TFormNetwork::Settings() const

@@ -17,7 +17,8 @@ class TFormNetwork : public QDialog {
 public:
     explicit TFormNetwork(QWidget* parent = nullptr);
 
-    // Fills the fields; `defaultTopic` shows in the empty topic field.
+    // Fills the fields; `defaultTopic` shows in the empty topic field. Each
+    // field is wide enough for its hint, which its tooltip also holds.
     void Fill(const TNetworkSettings& s, bool hasPassword, const std::string& defaultTopic);
     TNetworkSettings Settings() const;
     // True when a new password was typed; then NewPassword() holds it.

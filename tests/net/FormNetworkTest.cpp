@@ -27,6 +27,22 @@ TEST(FormNetworkTest, ShowsTheSettingsButNeverThePassword)
     EXPECT_EQ(f.NewPassword(), "new");
 }
 
+// Every hint can be read in full: the field is wide enough for it, and its
+// tooltip holds it too (for the rare hint wider than a field may grow).
+TEST(FormNetworkTest, HintsShowInFull)
+{
+    TFormNetwork f;
+    f.Fill({}, true, "piececount/vm-build-station-17.plant.example.com/piececount");
+    f.show();
+    for (QLineEdit* field : {f.edHost, f.edCaFile, f.edPassword, f.edTopic}) {
+        const QString hint = field->placeholderText();
+        SCOPED_TRACE(hint.toStdString());
+        ASSERT_FALSE(hint.isEmpty());
+        EXPECT_EQ(field->toolTip(), hint);
+        EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(hint));
+    }
+}
+
 TEST(FormNetworkTest, TheUsualPortFollowsTls)
 {
     TFormNetwork f;

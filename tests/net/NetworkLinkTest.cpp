@@ -22,7 +22,9 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
     ASSERT_GE(items.size(), 3);
     EXPECT_EQ(items[1], form->Protocol1);
     // After "Protocol .." and any item the shift record puts below it.
-    EXPECT_EQ(items[items.indexOf(form->Hardware1) - 1]->text(), "Network ..");
+    EXPECT_EQ(items[items.indexOf(form->Hardware1) - 1]->text(), "Network ..\tCtrl+N");
+    EXPECT_EQ(l.mNetwork->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_TRUE(form->actions().contains(l.mNetwork)) << "a key of the main window";
     EXPECT_EQ(l.TopicPrefix().rfind("piececount/", 0), 0u);
     EXPECT_EQ(l.TopicPrefix().substr(l.TopicPrefix().size() - 6), "/count");
     form->cmd_StartStopClick(); // an event that nobody publishes

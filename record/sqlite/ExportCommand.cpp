@@ -6,6 +6,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
@@ -72,6 +73,12 @@ int RunCsvExport(const QStringList& arguments, const QString& databasePath)
         return 2;
     }
 
+    // Nothing was ever recorded here (or the record is elsewhere): that is
+    // said, not exported as an empty file.
+    if (const QFileInfo record(databasePath); !record.exists() && !record.isSymLink()) {
+        Say(QStringLiteral("no record at %1").arg(QDir::toNativeSeparators(databasePath)));
+        return 1;
+    }
     TRecordStore store(databasePath, TRecordStore::TMode::ReadOnly);
     if (!store.Open()) {
         Say(QStringLiteral("Cannot read the shift record. %1").arg(store.Problem()));

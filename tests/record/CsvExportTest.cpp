@@ -7,6 +7,7 @@
 #include "tests/record/MemorySource.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtSql/QSqlDatabase>
@@ -140,9 +141,13 @@ TEST_F(ExportCommandTest, BadArgumentsAndUnwritableFilesFail)
         EXPECT_EQ(Run(args), code);
         EXPECT_FALSE(QFileInfo::exists(out));
     }
-    // No record yet: only the header, and still no record.
-    ASSERT_EQ(Run({QStringLiteral("--export-csv"), out, QStringLiteral("--from"), QStringLiteral("2026-12-11")}), 0);
-    EXPECT_EQ(ReadWholeFile(out.toStdString()), "local_time,pieces,running_seconds\r\n");
+    // No record yet: said, and no file written; still no record.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({QStringLiteral("--export-csv"), out, QStringLiteral("--from"), QStringLiteral("2026-12-11")}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "no record at " + QDir::toNativeSeparators(Db()).toStdString() + "\n");
+    EXPECT_EQ(Run({QStringLiteral("--export-csv"), QStringLiteral("-")}), 1);
+    EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_FALSE(QFileInfo::exists(Db()));
 }
 

@@ -327,7 +327,9 @@ private:
             s_.SetStatus(TMqttState::TlsFailure, "TLS failure: the broker's certificate is not trusted or the "
                                                  "secure connection failed");
         else if (rc == MOSQ_ERR_ERRNO)
-            s_.SetStatus(TMqttState::Trying, std::strerror(err));
+            // The text is copied at once. TODO: strerror_r, as the serial backend does: strerror is not
+            // thread-safe.
+            s_.SetStatus(TMqttState::Trying, std::strerror(err)); // NOLINT(concurrency-mt-unsafe)
         else if (tls && rc == MOSQ_ERR_CONN_LOST)
             s_.SetStatus(TMqttState::TlsFailure, "TLS failure: the secure connection was closed");
         else

@@ -32,7 +32,7 @@ struct TOutboxEvent {
 class TOutbox {
 public:
     // At least a week of events at one event a second.
-    static constexpr std::size_t DefaultCapacity = 7u * 24u * 3600u;
+    static constexpr std::size_t DefaultCapacity = std::size_t{7} * 24 * 3600;
 
     explicit TOutbox(std::filesystem::path file, std::size_t capacity = DefaultCapacity);
     ~TOutbox();

@@ -638,10 +638,8 @@ std::unique_ptr<ISerialDevice> TPosixSerialPorts::Open(const std::string& name)
     int err = 0;
     if (sys_.Flock(fd, LOCK_EX | LOCK_NB) != 0)
         err = errno == EWOULDBLOCK ? EBUSY : errno;
-    else if (sys_.Ioctl(fd, TCGETS2, &t) != 0)
-        err = errno; // not a terminal
-    else if (sys_.Ioctl(fd, TIOCEXCL, nullptr) != 0)
-        err = errno;
+    else if (sys_.Ioctl(fd, TCGETS2, &t) != 0 || sys_.Ioctl(fd, TIOCEXCL, nullptr) != 0)
+        err = errno; // not a terminal, or not to be had exclusively
     if (err != 0) {
         sys_.Close(fd);
         lastError_ = err;

@@ -85,10 +85,11 @@ TEST_F(HistoryWindowTest, ScreenshotShowsBarsStoppagesAndShiftTotals)
         const std::int64_t pieces = h.QuarterPieces[static_cast<std::size_t>(q)];
         const QColor c = At(image, w, q, pieces > 0 ? pieces / 2.0 : 0.5);
         SCOPED_TRACE(q);
-        if (pieces > 0)
+        if (pieces > 0) {
             EXPECT_EQ(c, THistoryWindow::BarColor);
-        else
+        } else {
             EXPECT_NE(c, THistoryWindow::BarColor);
+        }
     }
     EXPECT_EQ(h.QuarterPieces[8 * 4], 180);
     EXPECT_EQ(h.QuarterPieces[13 * 4 + 1], 30);

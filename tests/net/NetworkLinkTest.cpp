@@ -131,8 +131,9 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
     const std::string wrong = "wrong-pass";
     l.Apply(s, &wrong);
     const std::string stored = std::get<std::string>(Stored("MqttPassword"));
-    if (stored.rfind("plain:", 0) != 0)
+    if (stored.rfind("plain:", 0) != 0) {
         EXPECT_EQ(stored.find(wrong), std::string::npos);
+    }
     ASSERT_TRUE(WaitState(TMqttState::BadPassword));
     EXPECT_TRUE(l.NetStatus->text().contains("bad password"));
     EXPECT_FALSE(l.NetStatus->toolTip().contains(QString::fromStdString(wrong)));

@@ -129,10 +129,11 @@ TEST_F(RecordKeeperTest, TheStoreIsMadeAtTheFirstWriteOrRead)
         r.OnPiece(1, 0);
         EXPECT_EQ(made, 0);
         EXPECT_EQ(keeper.Store(), nullptr);
-        if (byRead)
+        if (byRead) {
             EXPECT_EQ(keeper.Minutes(INT64_MIN, INT64_MAX).size(), 1u);
-        else
+        } else {
             EXPECT_TRUE(keeper.Write());
+        }
         EXPECT_EQ(made, 1);
         ASSERT_NE(keeper.Store(), nullptr);
         EXPECT_TRUE(keeper.Store()->IsOpen());

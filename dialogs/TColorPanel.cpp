@@ -35,5 +35,6 @@ void TColorPanel::paintEvent(QPaintEvent* event)
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
         }
     }
-    QFrame::paintEvent(event); // the bevel
+    // The bevel alone: QLabel's own painting would draw over the swatch.
+    QFrame::paintEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }

@@ -35,6 +35,6 @@ void TColorPanel::paintEvent(QPaintEvent* event)
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
         }
     }
-    // The bevel alone: QLabel's own painting would draw over the swatch.
+    // The bevel alone, past QLabel: the swatch has no text or picture of its own.
     QFrame::paintEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }

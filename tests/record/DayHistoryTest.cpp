@@ -13,7 +13,7 @@ QDateTime Local(int y, int mo, int d, int h, int mi)
 }
 
 // Every minute from `from` (inclusive) to `to` (exclusive) runs and has a piece.
-void Fill(TMemorySource& s, const QDateTime& from, const QDateTime& to)
+[[maybe_unused]] void Fill(TMemorySource& s, const QDateTime& from, const QDateTime& to)
 {
     for (QDateTime t = from; t < to; t = t.addSecs(60))
         s.Add(t, 1);

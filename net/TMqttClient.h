@@ -86,7 +86,7 @@ bool PassingState(TMqttState state);
 class TMqttClient {
 public:
     TMqttClient(TMqttOptions options, std::filesystem::path outboxFile,
-                std::size_t outboxCapacity = 7u * 24u * 3600u);
+                std::size_t outboxCapacity = std::size_t{7} * 24 * 3600);
     // Says "offline", disconnects and ends the thread; waits at most about
     // two seconds for that, then leaves the thread to end on its own.
     ~TMqttClient();

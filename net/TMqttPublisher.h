@@ -25,7 +25,7 @@ public:
     static constexpr int MaxStatesPerSecond = 5;
 
     TMqttPublisher(TMqttOptions options, std::filesystem::path outboxFile, QObject* parent = nullptr,
-                   std::size_t outboxCapacity = 7u * 24u * 3600u,
+                   std::size_t outboxCapacity = std::size_t{7} * 24 * 3600,
                    std::function<TWallTime()> now = WallTimeNow);
     ~TMqttPublisher() override;
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -294,7 +295,7 @@ void TMqttSession::Failed(int rc, int err)
         s_.SetStatus(TMqttState::TlsFailure, "TLS failure: the broker's certificate is not trusted or the "
                                              "secure connection failed");
     else if (rc == MOSQ_ERR_ERRNO)
-        s_.SetStatus(TMqttState::Trying, std::strerror(err));
+        s_.SetStatus(TMqttState::Trying, std::generic_category().message(err)); // strerror is not thread-safe
     else if (tls && rc == MOSQ_ERR_CONN_LOST)
         s_.SetStatus(TMqttState::TlsFailure, "TLS failure: the secure connection was closed");
     else

@@ -47,7 +47,7 @@ struct TOutboxEvent {
 class TOutbox {
 public:
     // At least a week of events at one event a second.
-    static constexpr std::size_t DefaultCapacity = 7u * 24u * 3600u;
+    static constexpr std::size_t DefaultCapacity = std::size_t{7} * 24 * 3600;
     // Numbers run from 1 to 2^53, the largest integer that every JSON reader
     // takes exactly (reached after 285,000 years at 1,000 events a second); a
     // larger one in a journal is damage.

@@ -35,7 +35,7 @@ struct TTimeSpan {
 // add up to the shifts' pieces, and a moment belongs to exactly one day: the
 // day of the last shift start before it.
 struct TDayHistory {
-    static constexpr std::int64_t QuarterMs = 15 * 60000;
+    static constexpr std::int64_t QuarterMs = std::int64_t{15} * 60000;
 
     // nowUtcMs ends the stoppage that still goes on.
     static TDayHistory Build(IRecordSource& source, const QDate& day, const QTimeZone& zone, const TShiftPlan& plan,

@@ -44,7 +44,7 @@ static_assert(std::size(kMigrations) == TRecordStore::SchemaVersion);
 // range whatever a damaged or crafted file holds.
 constexpr std::int64_t kMaxMinute = 100'000'000'000; // about 190,000 years either side of 1970
 constexpr std::int64_t kMaxMs = kMaxMinute * 60000;
-constexpr std::int64_t kMaxOffset = 15 * 3600; // wider than any zone's offset from UTC
+constexpr std::int64_t kMaxOffset = std::int64_t{15} * 3600; // wider than any zone's offset from UTC
 constexpr std::int64_t kMaxPerMinute = std::numeric_limits<std::int32_t>::max(); // pieces or running ms of a minute
 constexpr std::int64_t kMinCount = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();

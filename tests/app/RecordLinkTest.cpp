@@ -130,8 +130,9 @@ TEST_F(RecordLinkTest, AStoppageShowsAndIsReportedWithBitOne)
         const bool go = std::find(words.begin(), words.end(), "GO") != words.end();
         EXPECT_EQ(halt, ro == 3);
         EXPECT_EQ(go, ro == 3);
-        if (ro == 3)
+        if (ro == 3) {
             EXPECT_EQ(Lines().back(), std::to_string(form->Count()) + "\tGO\t14:03:27");
+        }
 
         ASSERT_TRUE(link->Finish());
         TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);

@@ -89,8 +89,9 @@ TEST(HistoryChartModelTest, HourTicksAndTheNextDaysHours)
             EXPECT_GE(t.UtcMs, m.BeginUtcMs());
             EXPECT_LE(t.UtcMs, m.EndUtcMs());
             EXPECT_EQ(t.Label, QDateTime::fromMSecsSinceEpoch(t.UtcMs, kBerlin).toString(QStringLiteral("HH:00")));
-            if (c.missing)
+            if (c.missing) {
                 EXPECT_NE(t.Label, QString::fromLatin1(c.missing));
+            }
         }
     }
 }

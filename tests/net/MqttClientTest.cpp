@@ -154,8 +154,9 @@ TEST_F(MqttClientTest, RefusalsNameTheirReason)
         EXPECT_EQ(client.Status().Detail.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
         // Events keep being taken while the broker refuses.
         client.AddEvent(1, "START", TWallTime{});
-        if (c.expected != TMqttState::Connected)
+        if (c.expected != TMqttState::Connected) {
             EXPECT_GE(client.Waiting(), 1u);
+        }
     }
 }
 

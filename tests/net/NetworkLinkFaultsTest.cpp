@@ -198,8 +198,9 @@ protected:
             settings.FailWrites = !settingsWritable;
             Pulses(5, 500);
             EXPECT_FALSE(link->Publisher()->OutboxHealthy());
-            if (settingsWritable) // kept at once, as a crash now would need it
+            if (settingsWritable) { // kept at once, as a crash now would need it
                 EXPECT_EQ(std::get<std::string>(Stored("MqttSeq")), std::to_string(link->Publisher()->HighestSeq()));
+            }
             EXPECT_TRUE(PumpUntil([&] { return link->Publisher()->Waiting() == 0; })); // sent from memory
             counted = link->Publisher()->HighestSeq();
             link.reset(); // what it leaves is what a crash would leave: neither could take the numbers

@@ -105,8 +105,9 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
     l.Apply(s, &wrong);
     ASSERT_TRUE(PumpUntil([&] { return !l.PasswordPending(); })); // the keyring answers off the window's thread
     const std::string stored = std::get<std::string>(Stored("MqttPassword"));
-    if (stored.rfind("plain:", 0) != 0)
+    if (stored.rfind("plain:", 0) != 0) {
         EXPECT_EQ(stored.find(wrong), std::string::npos);
+    }
     ASSERT_TRUE(WaitState(TMqttState::BadPassword));
     EXPECT_TRUE(l.NetStatus->text().contains("bad password"));
     EXPECT_FALSE(l.NetStatus->toolTip().contains(QString::fromStdString(wrong)));

@@ -13,7 +13,7 @@ QDateTime Local(int y, int mo, int d, int h, int mi)
 }
 
 // Every minute from `from` (inclusive) to `to` (exclusive) runs and has a piece.
-void Fill(TMemorySource& s, const QDateTime& from, const QDateTime& to)
+[[maybe_unused]] void Fill(TMemorySource& s, const QDateTime& from, const QDateTime& to)
 {
     for (std::int64_t ms = from.toMSecsSinceEpoch(); ms < to.toMSecsSinceEpoch(); ms += 60000)
         s.minutes.push_back({ms / 60000, kBerlin.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms)), 1, 60000});
@@ -115,8 +115,9 @@ TEST(DayHistoryTest, BarsAndShiftsCoverTheSameSpanAndTheDaysTileTime)
             EXPECT_GT(h.FirstQuarterUtcMs + TDayHistory::QuarterMs, h.BeginUtcMs);
             EXPECT_GE(h.FirstQuarterUtcMs + static_cast<std::int64_t>(h.QuarterPieces.size()) * TDayHistory::QuarterMs,
                       h.EndUtcMs);
-            if (day == c.first)
+            if (day == c.first) {
                 EXPECT_EQ(h.EndUtcMs - h.BeginUtcMs, c.spanHours * 3600000);
+            }
             seen += h.Pieces;
         }
         // From the first day's span to the last's: every minute once.

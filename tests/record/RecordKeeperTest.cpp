@@ -149,10 +149,11 @@ TEST_F(RecordKeeperTest, TheStoreIsMadeAtTheFirstWriteOrRead)
         r.OnPiece(1, 0);
         EXPECT_EQ(made, 0);
         EXPECT_FALSE(keeper.HasStore());
-        if (byRead)
+        if (byRead) {
             EXPECT_EQ(keeper.Minutes(INT64_MIN, INT64_MAX).size(), 1u);
-        else
+        } else {
             EXPECT_TRUE(keeper.Finish());
+        }
         EXPECT_EQ(made, 1);
         EXPECT_TRUE(keeper.HasStore());
         EXPECT_TRUE(std::filesystem::exists(path.toStdString())) << "opened";

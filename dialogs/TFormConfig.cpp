@@ -4,11 +4,11 @@
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
 #include "dialogs/TCentreOverParent.h"
+#include "dialogs/TDialogKeys.h"
 #include "dialogs/TCheckBox.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/desktop/SystemColors.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLabel>
@@ -121,9 +121,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Esc is seen before the focused control gets it, wherever the focus is.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    new TDialogKeys(this, bOK, [this] { FormKeyPress(27); });
 }
 
 std::int32_t TFormConfig::RoundMax(float max)
@@ -196,30 +194,4 @@ void TFormConfig::FormKeyPress(char key)
 void TFormConfig::bOKClick()
 {
     accept();
-}
-
-bool TFormConfig::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            FormKeyPress(27);
-            return true;
-        }
-        // The OK button, focused, answers Enter as well as Space.
-        if (watched == bOK && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            bOK->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFormConfig::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "net/MqttPayloads.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,14 +90,33 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string StatePayload(std::int32_t count, double rate, bool running, TRateZone zone, const TWallTime& time)
+namespace {
+
+// Two decimals with a full stop, under every locale.
+std::string Decimal2(double value)
 {
-    if (!std::isfinite(rate))
-        rate = 0;
-    char r[64];
-    std::snprintf(r, sizeof r, "%.2f", rate);
-    return "{\"count\":" + std::to_string(count) + ",\"rate\":" + r + ",\"running\":" + (running ? "true" : "false")
-           + ",\"zone\":\"" + ZoneWord(zone) + "\",\"time\":\"" + IsoTime(time) + "\"}";
+    if (!std::isfinite(value))
+        value = 0;
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(text, end) : std::string("0.00");
+}
+
+} // namespace
+
+std::string StatePayload(const TMqttStateFields& s)
+{
+    std::string json = "{\"count\":" + std::to_string(s.Count) + ",\"rate\":" + Decimal2(s.Rate)
+                       + ",\"gaugeRate\":" + Decimal2(s.GaugeRate) + ",\"running\":" + (s.Running ? "true" : "false")
+                       + ",\"zone\":\"" + ZoneWord(s.Zone) + "\"";
+    if (s.Shift) {
+        const TMqttShift& shift = *s.Shift;
+        json += ",\"shift\":" + JsonString(shift.Name) + ",\"shiftStart\":\"" + IsoTime(shift.Start)
+                + "\",\"shiftCount\":" + std::to_string(shift.Count) + ",\"target\":"
+                + (shift.Target ? std::to_string(*shift.Target) : "null") + ",\"expected\":"
+                + (shift.Target ? std::to_string(shift.Expected) : "null");
+    }
+    return json + ",\"time\":\"" + IsoTime(s.Time) + "\"}";
 }
 
 std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time)

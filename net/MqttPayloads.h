@@ -3,6 +3,7 @@
 #include "counting/CountObserver.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A moment of wall-clock time with the local offset from UTC in effect then.
@@ -25,9 +26,32 @@ const char* ZoneWord(TRateZone zone);
 // characters escaped; other bytes passed as they are).
 std::string JsonString(const std::string& text);
 
-// <prefix>/state: {"count":..,"rate":..,"running":..,"zone":..,"time":..}.
-// The rate is rounded to two decimals; a rate that is not a number is 0.
-std::string StatePayload(std::int32_t count, double rate, bool running, TRateZone zone, const TWallTime& time);
+// The shift in progress, as the state tells it.
+struct TMqttShift {
+    std::string Name;  // "06:00-14:00"
+    TWallTime Start;   // its planned start
+    std::int64_t Count = 0;
+    std::optional<std::int32_t> Target; // pieces per shift; none: no target
+    std::int64_t Expected = 0;          // pieces the target expects by now
+};
+
+// What the state tells.
+struct TMqttStateFields {
+    std::int32_t Count = 0;
+    double Rate = 0;      // as measured, beyond the gauge's scale too
+    double GaugeRate = 0; // as the gauge shows it
+    bool Running = false;
+    TRateZone Zone = TRateZone::None;
+    TWallTime Time;
+    std::optional<TMqttShift> Shift;
+};
+
+// <prefix>/state: {"count":..,"rate":..,"gaugeRate":..,"running":..,"zone":..,
+// then with a shift "shift":..,"shiftStart":..,"shiftCount":..,"target":..,
+// "expected":.., and "time":..}. The rates have two decimals whatever the
+// locale; a rate that is not a number is 0. Without a target, target and
+// expected are null.
+std::string StatePayload(const TMqttStateFields& state);
 
 // <prefix>/event: {"seq":..,"count":..,"event":..,"time":..}.
 std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time);

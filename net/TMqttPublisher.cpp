@@ -65,8 +65,14 @@ void TMqttPublisher::OnCountSet(std::int32_t count)
 
 void TMqttPublisher::OnRateChanged(double rate, TRateZone zone)
 {
-    rate_ = rate;
+    gaugeRate_ = rate;
     zone_ = zone;
+    StateChanged();
+}
+
+void TMqttPublisher::OnRateMeasured(double rate)
+{
+    rate_ = rate;
     StateChanged();
 }
 
@@ -97,5 +103,14 @@ void TMqttPublisher::SendState()
     stateTimer_->stop();
     lastState_.start();
     ++statesSent_;
-    client_->PublishState(StatePayload(count_, rate_, running_, zone_, now_()));
+    TMqttStateFields state;
+    state.Count = count_;
+    state.Rate = rate_;
+    state.GaugeRate = gaugeRate_;
+    state.Running = running_;
+    state.Zone = zone_;
+    state.Time = now_();
+    if (ShiftSource)
+        state.Shift = ShiftSource();
+    client_->PublishState(StatePayload(state));
 }

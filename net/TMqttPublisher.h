@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTimer;
 
 // Hears the counting window and publishes what it hears: the state (count,
-// rate, run state, zone) at most MaxStatesPerSecond times a second, and one
+// measured and gauge rate, run state, zone, and the shift in progress when a
+// source for it is given) at most MaxStatesPerSecond times a second, and one
 // event per protocol line, through a TMqttClient. Lives on the user-interface
 // thread; the client's status comes back to that thread.
 class TMqttPublisher : public QObject, public ICountObserver {
@@ -33,6 +35,7 @@ public:
     void OnRunChanged(bool running, std::int32_t count) override;
     void OnCountSet(std::int32_t count) override;
     void OnRateChanged(double rate, TRateZone zone) override;
+    void OnRateMeasured(double rate) override;
     void OnEvent(const std::string& word, std::int32_t count) override;
 
     // The client's status as last heard on this thread.
@@ -44,6 +47,12 @@ public:
     // Whether the outbox file takes the events; told when that changes.
     bool OutboxHealthy() const { return outboxHealthy_; }
     std::function<void(bool healthy)> OnOutboxHealthChanged;
+
+    // The shift in progress, asked for at every state; none: the state has
+    // no shift.
+    std::function<std::optional<TMqttShift>()> ShiftSource;
+    // The shift changed without a piece (its expected count, its end).
+    void ShiftChanged() { StateChanged(); }
 
     // Events not yet acknowledged by the broker.
     std::size_t Waiting() const { return client_->Waiting(); }
@@ -64,7 +73,8 @@ private:
     int statesSent_ = 0;
 
     std::int32_t count_ = 0;
-    double rate_ = 0;
+    double rate_ = 0;      // measured
+    double gaugeRate_ = 0; // shown
     bool running_ = false;
     TRateZone zone_ = TRateZone::None;
 };

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <limits>
+
 namespace {
 
 TEST(MqttPayloadsTest, TimesAreLocalWithTheirOffset)
@@ -25,11 +28,51 @@ TEST(MqttPayloadsTest, PayloadsAreJsonWithTheProtocolsWord)
     const TWallTime t{1'800'000'000, 3600};
     EXPECT_EQ(EventPayload(12, 0, "\"0\"", t),
               "{\"seq\":12,\"count\":0,\"event\":\"\\\"0\\\"\",\"time\":\"2027-01-15T09:00:00+01:00\"}");
-    EXPECT_EQ(StatePayload(1234, 3600.0 / 7, true, TRateZone::Low, t),
-              "{\"count\":1234,\"rate\":514.29,\"running\":true,\"zone\":\"low\",\"time\":\"2027-01-15T09:00:00+01:00\"}");
-    EXPECT_EQ(StatePayload(-1, std::numeric_limits<double>::infinity(), false, TRateZone::None, t).substr(0, 60),
-              "{\"count\":-1,\"rate\":0.00,\"running\":false,\"zone\":\"none\",\"time\"");
+    TMqttStateFields state;
+    state.Count = 1234;
+    state.Rate = 3600.0 / 7;
+    state.GaugeRate = 3600.0 / 7;
+    state.Running = true;
+    state.Zone = TRateZone::Low;
+    state.Time = t;
+    EXPECT_EQ(StatePayload(state), "{\"count\":1234,\"rate\":514.29,\"gaugeRate\":514.29,\"running\":true,"
+                                   "\"zone\":\"low\",\"time\":\"2027-01-15T09:00:00+01:00\"}");
+    state = TMqttStateFields{-1, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), false,
+                       TRateZone::None, t, std::nullopt};
+    EXPECT_EQ(StatePayload(state).rfind(
+                  "{\"count\":-1,\"rate\":0.00,\"gaugeRate\":0.00,\"running\":false,\"zone\":\"none\",\"time\"", 0),
+              0u);
     EXPECT_EQ(JsonString(std::string("a\\b\n\x01", 5)), "\"a\\\\b\\u000a\\u0001\"");
+}
+
+// The measured rate goes beyond the gauge's scale, which the gauge's rate
+// does not; the shift in progress comes with its target and what it expects
+// by now, or nulls without a target. Numbers keep their full stop under any
+// locale.
+TEST(MqttPayloadsTest, StateCarriesBothRatesAndTheShift)
+{
+    TMqttStateFields state;
+    state.Count = 7;
+    state.Rate = 18000;
+    state.GaugeRate = 10000;
+    state.Running = true;
+    state.Zone = TRateZone::High;
+    state.Time = {1'800'000'000, 3600};
+    state.Shift = TMqttShift{"06:00-14:00", {1'799'996'400, 3600}, 230, 480, 180};
+    const std::string expected = "{\"count\":7,\"rate\":18000.00,\"gaugeRate\":10000.00,\"running\":true,"
+                                 "\"zone\":\"high\",\"shift\":\"06:00-14:00\",\"shiftStart\":\"2027-01-15T08:00:00+01:00\","
+                                 "\"shiftCount\":230,\"target\":480,\"expected\":180,"
+                                 "\"time\":\"2027-01-15T09:00:00+01:00\"}";
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        if (!std::setlocale(LC_ALL, locale))
+            ADD_FAILURE() << "locale " << locale << " is not installed";
+        EXPECT_EQ(StatePayload(state), expected);
+    }
+    std::setlocale(LC_ALL, before.c_str());
+    state.Shift->Target.reset();
+    EXPECT_NE(StatePayload(state).find(",\"target\":null,\"expected\":null,"), std::string::npos);
 }
 
 TEST(MqttPayloadsTest, TopicPrefixes)

@@ -14,12 +14,14 @@ class QLabel;
 class TFormMain;
 class TFormNetwork;
 class TMqttPublisher;
+class TShiftLink;
 
 // Publishing the count to an MQTT broker, joined to the main window: the
 // "Network .." item of the popup menu, the small status mark (shown only
 // while publishing is on), and the settings MqttHost, MqttPort, MqttTls,
 // MqttCaFile, MqttUser, MqttPassword and MqttTopic, kept in the window's
-// settings key. The publisher hears the window as one of its count observers.
+// settings key. The publisher hears the window as one of its count observers,
+// and asks the shift link for the shift in progress.
 // The link must go before the window does.
 class TNetworkLink : public QObject {
     Q_OBJECT
@@ -38,6 +40,10 @@ public:
     std::string TopicPrefix() const;
     std::string DefaultTopic() const;
 
+    // The state tells the shift in progress of `shifts`, which must outlive
+    // the link.
+    void FollowShifts(TShiftLink& shifts);
+
     // The publisher while publishing is on, else null.
     TMqttPublisher* Publisher() const { return publisher_.get(); }
 
@@ -51,6 +57,7 @@ public:
 
 private:
     void Restart();
+    void GiveShiftSource();
     void ShowStatus(const TMqttStatus& s);
 
     TFormMain& form_;
@@ -58,6 +65,7 @@ private:
     TNetworkSettings settings_;
     std::string storedPassword_; // as the vault keeps it
     std::unique_ptr<TMqttPublisher> publisher_;
+    TShiftLink* shifts_ = nullptr;
     TFormNetwork* dialog_ = nullptr; // the window's child
     std::uint64_t dropped_ = 0;
 };

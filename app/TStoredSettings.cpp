@@ -149,6 +149,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.MqttTopic = ReadText(store, "MqttTopic");
     s.StopAfter = ReadInt(store, "StopAfter");
     s.Shifts = ReadText(store, "Shifts");
+    s.Target = ReadInt(store, "Target");
+    s.ShiftTargets = ReadText(store, "ShiftTargets");
     store.CloseKey();
     return s;
 }
@@ -193,6 +195,8 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Text("MqttTopic", values.MqttTopic);
     w.Int("StopAfter", values.StopAfter);
     w.Text("Shifts", values.Shifts);
+    w.Int("Target", values.Target);
+    w.Text("ShiftTargets", values.ShiftTargets);
     return store.CloseKey() && w.Ok();
 }
 

@@ -184,6 +184,8 @@ public:
     QTimer* SaveTimer = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
+    // Restores the window after a dialog of its own has closed.
+    void DialogClosed();
 
     // Hardware: the serial ports found at start-up, the chosen port and the
     // pulse edge.
@@ -249,8 +251,6 @@ private:
     void MakeTransparent();
     bool MainWindowHoldsFocus() const;
     bool DialogOpen() const;
-    // Restores the window after a dialog of its own has closed.
-    void DialogClosed();
     void EnableEdgeItems();
     QActionGroup* portGroup_ = nullptr;
     template <typename Call> void NotifyObservers(Call call)

@@ -269,9 +269,11 @@ void TShiftLink::Apply(const TShiftDialogValues& values)
         if (record_.SetTargets)
             record_.SetTargets(values.Targets);
     }
+    // The report bits first: a new stoppage time may find the line standing
+    // still at once, and its HALT line follows the new bit.
+    form_.ReportZones = values.ReportZones;
     if (values.StopAfter && now.StopAfter && *values.StopAfter != *now.StopAfter && record_.SetStopAfter)
         record_.SetStopAfter(*values.StopAfter);
-    form_.ReportZones = values.ReportZones;
     if (changed.Shifts || changed.Target || changed.ShiftTargets)
         Store(changed);
     if (HasTargets() && (newShifts || !hadTargets))

@@ -309,14 +309,19 @@ TEST_F(RecordLinkTest, TheShiftsPaceTakesItsCountFromTheRecord)
     Run(5, 1000);
     EXPECT_EQ(shifts.Pace().Now().Count, 35);
 
+    // A stoppage time that the line has already stood still for, with HALT/GO.
+    utcNow += 50000;
+    ticks.Advance(50000);
     TShiftDialogValues values;
     values.Shifts = shifts.ShiftsText();
     values.Targets = shifts.Pace().Targets();
     values.StopAfter = 45;
-    values.ReportZones = form->ReportZones;
+    values.ReportZones = form->ReportZones | 2;
     shifts.Apply(values);
     EXPECT_EQ(link->StopAfter(), 45);
     EXPECT_EQ(std::get<std::int32_t>(Stored("StopAfter")), 45);
+    EXPECT_TRUE(form->InStoppage());
+    EXPECT_EQ(Lines().back(), "35\tHALT\t14:03:27");
 
     form->mHistory->trigger();
     ASSERT_NE(History(*link), nullptr);
@@ -326,7 +331,7 @@ TEST_F(RecordLinkTest, TheShiftsPaceTakesItsCountFromTheRecord)
     EXPECT_EQ(table->horizontalHeaderItem(3)->text(), QStringLiteral("Difference"));
     EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("35"));
     EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("480"));
-    // At 14:04:02, 480 in 8 hours expects 4 pieces.
+    // At 14:04:52, 480 in 8 hours expects 4 pieces.
     EXPECT_EQ(table->item(1, 3)->text(), QStringLiteral("+31"));
     EXPECT_EQ(table->item(1, 3)->toolTip(), QStringLiteral("Expected by now: 4 of 480"));
     EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("-480")) << "the morning shift made nothing";

@@ -71,7 +71,8 @@ TLocalClock TShiftLink::SystemClock()
                 .count();
         },
         [zone = QTimeZone::systemTimeZone()](std::int64_t utcMs) {
-            return static_cast<std::int32_t>(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc())));
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc());
+            return static_cast<std::int32_t>(zone.offsetFromUtc(at));
         });
 }
 

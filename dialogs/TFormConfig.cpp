@@ -1,5 +1,6 @@
 #include "dialogs/TFormConfig.h"
 
+#include "dialogs/DialogFields.h"
 #include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
@@ -20,26 +21,6 @@
 #include <limits>
 
 namespace {
-
-QLineEdit* MakeEdit(QWidget* parent, const QRect& place, const QString& text, const QString& hint)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setGeometry(place);
-    edit->setToolTip(hint);
-    return edit;
-}
-
-TSpinEdit* MakeSpinEdit(QWidget* parent, const QRect& place, std::int32_t lo, std::int32_t hi,
-                        std::int32_t value, const QString& hint)
-{
-    auto* spin = new TSpinEdit(parent);
-    spin->setGeometry(place);
-    spin->SetMinValue(lo);
-    spin->SetMaxValue(hi);
-    spin->SetValue(value);
-    spin->setToolTip(hint);
-    return spin;
-}
 
 TColorPanel* MakeSwatch(QWidget* parent, const QRect& place, TColor color)
 {

@@ -1,5 +1,6 @@
 #include "dialogs/TFormShift.h"
 
+#include "dialogs/DialogFields.h"
 #include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/TCentreOverParent.h"
@@ -17,32 +18,6 @@ namespace {
 constexpr std::uint32_t kHaltGo = 2;
 constexpr std::uint32_t kLostFound = 4;
 
-QLineEdit* MakeEdit(QWidget* parent, const QRect& place, const QString& hint)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setGeometry(place);
-    edit->setToolTip(hint);
-    return edit;
-}
-
-TSpinEdit* MakeSpinEdit(QWidget* parent, const QRect& place, std::int32_t lo, std::int32_t hi, const QString& hint)
-{
-    auto* spin = new TSpinEdit(parent);
-    spin->setGeometry(place);
-    spin->SetMinValue(lo);
-    spin->SetMaxValue(hi);
-    spin->setToolTip(hint);
-    return spin;
-}
-
-TCheckBox* MakeCheckBox(QWidget* parent, const QString& caption, const QRect& place, const QString& hint)
-{
-    auto* box = new TCheckBox(caption, parent);
-    box->setGeometry(place);
-    box->setToolTip(hint);
-    return box;
-}
-
 } // namespace
 
 TFormShift::TFormShift(QWidget* parent)
@@ -56,13 +31,15 @@ TFormShift::TFormShift(QWidget* parent)
     GroupBox1 = new TGroupBox(QStringLiteral("Shifts"), this);
     GroupBox1->setGeometry(2, 0, 165, 122);
     Label1 = PlaceLabel(GroupBox1, QStringLiteral("Starts:"), 8, 16);
-    eStarts = MakeEdit(GroupBox1, QRect(48, 12, 110, 21), QStringLiteral("Shift starts, HH:MM separated by commas"));
+    eStarts = MakeEdit(GroupBox1, QRect(48, 12, 110, 21), QString(),
+                       QStringLiteral("Shift starts, HH:MM separated by commas"));
     Label2 = PlaceLabel(GroupBox1, QStringLiteral("Target:"), 8, 40);
-    seTarget = MakeSpinEdit(GroupBox1, QRect(48, 36, 110, 22), 0, 2147483647,
+    seTarget = MakeSpinEdit(GroupBox1, QRect(48, 36, 110, 22), 0, 2147483647, 0,
                             QStringLiteral("Pieces per shift, 0 off"));
     Label3 = PlaceLabel(GroupBox1, QStringLiteral("Each:"), 8, 64);
-    eTargets = MakeEdit(GroupBox1, QRect(48, 60, 110, 21),
-                        QStringLiteral("A target for each shift in turn, separated by commas; empty: the target above"));
+    eTargets = MakeEdit(GroupBox1, QRect(48, 60, 110, 21), QString(),
+                        QStringLiteral("A target for each shift in turn, separated by commas; "
+                                       "empty: the target above"));
     lProblem = new QLabel(GroupBox1);
     lProblem->setGeometry(8, 84, 150, 34);
     lProblem->setWordWrap(true);
@@ -75,7 +52,7 @@ TFormShift::TFormShift(QWidget* parent)
     GroupBox2->setGeometry(2, 124, 165, 42);
     cbStopAfter = MakeCheckBox(GroupBox2, QStringLiteral("After"), QRect(8, 16, 50, 17),
                                QStringLiteral("A run without a piece for so long is stopped still"));
-    seStopAfter = MakeSpinEdit(GroupBox2, QRect(60, 13, 76, 22), 1, LongestStopAfter,
+    seStopAfter = MakeSpinEdit(GroupBox2, QRect(60, 13, 76, 22), 1, LongestStopAfter, 60,
                                QStringLiteral("Seconds without a piece"));
     Label4 = PlaceLabel(GroupBox2, QStringLiteral("s"), 142, 17);
 

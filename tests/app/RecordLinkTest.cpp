@@ -297,8 +297,9 @@ TEST_F(RecordLinkTest, TheShiftsPaceTakesItsCountFromTheRecord)
 
     settings.Keys["\\Software\\count"]["Target"] = std::int32_t{480};
     Make();
-    TShiftLink shifts(*form, TLocalClock([this] { return utcNow; }, [](std::int64_t utcMs) {
-                          return QTimeZone("Europe/Berlin").offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()));
+    const QTimeZone berlin("Europe/Berlin");
+    TShiftLink shifts(*form, TLocalClock([this] { return utcNow; }, [&berlin](std::int64_t utcMs) {
+                          return berlin.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()));
                       }));
     EXPECT_EQ(shifts.State().Count, 0);
     link = Link();

@@ -51,7 +51,8 @@ TEST_F(ShiftDialog, AWrongEntryIsNamedAndCannotBeConfirmed)
         SCOPED_TRACE(c.starts + std::string(" / ") + c.each);
         Type(form.eStarts, QString::fromLatin1(c.starts));
         Type(form.eTargets, QString::fromLatin1(c.each));
-        EXPECT_TRUE(form.lProblem->text().contains(QString::fromLatin1(c.named))) << form.lProblem->text().toStdString();
+        EXPECT_TRUE(form.lProblem->text().contains(QString::fromLatin1(c.named)))
+            << form.lProblem->text().toStdString();
         EXPECT_FALSE(form.bOK->isEnabled());
         QTest::keyClick(&form, Qt::Key_O, Qt::AltModifier);
         QTest::mouseClick(form.bOK, Qt::LeftButton);

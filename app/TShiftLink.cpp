@@ -22,19 +22,12 @@
 namespace {
 
 // The plan of a stored text: the default when there is none or it cannot be
-// read, which is then said on stderr.
+// read.
 TShiftTimes TimesOf(const std::optional<std::string>& stored)
 {
     if (!stored)
         return TShiftTimes::Defaults();
-    std::string wrong;
-    if (auto times = TShiftTimes::Parse(*stored, &wrong))
-        return *times;
-    std::fprintf(stderr,
-                 "The setting Shifts, \"%s\", cannot be read (\"%s\" is not a start HH:MM); the default shifts, "
-                 "%s, are used.\n",
-                 stored->c_str(), wrong.c_str(), TShiftTimes::Default);
-    return TShiftTimes::Defaults();
+    return TShiftTimes::Parse(*stored).value_or(TShiftTimes::Defaults());
 }
 
 TShiftTargets TargetsOf(const std::optional<std::int32_t>& target, const std::optional<std::string>& list)
@@ -84,6 +77,11 @@ TShiftLink::TShiftLink(TFormMain& form, TLocalClock clock)
     shifts_ = stored.Shifts;
     target_ = stored.Target;
     shiftTargets_ = stored.ShiftTargets;
+#ifndef PIECECOUNT_RECORD
+    // Where the record is kept, its link says this, once.
+    if (shifts_ && !TShiftTimes::Parse(*shifts_))
+        std::fprintf(stderr, "%s\n", TShiftTimes::Unreadable(*shifts_).c_str());
+#endif
     pace_.SetTimes(TimesOf(shifts_));
     pace_.SetTargets(TargetsOf(target_, shiftTargets_));
 

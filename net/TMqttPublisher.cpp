@@ -28,6 +28,7 @@ TMqttPublisher::TMqttPublisher(TMqttOptions options, std::filesystem::path outbo
             },
             Qt::QueuedConnection);
     };
+    client_->OnKeepMark = [this](std::uint64_t highest) { return OnKeepMark && OnKeepMark(highest); };
     client_->OnDropped = [this](std::uint64_t n) {
         dropped_ = n;
         if (OnDropped)
@@ -46,33 +47,33 @@ TMqttPublisher::~TMqttPublisher()
 
 void TMqttPublisher::OnPiece(std::int32_t count, std::uint32_t)
 {
-    count_ = count;
+    state_.Count = count;
     StateChanged();
 }
 
 void TMqttPublisher::OnRunChanged(bool running, std::int32_t count)
 {
-    running_ = running;
-    count_ = count;
+    state_.Running = running;
+    state_.Count = count;
     StateChanged();
 }
 
 void TMqttPublisher::OnCountSet(std::int32_t count)
 {
-    count_ = count;
+    state_.Count = count;
     StateChanged();
 }
 
 void TMqttPublisher::OnRateChanged(double rate, TRateZone zone)
 {
-    gaugeRate_ = rate;
-    zone_ = zone;
+    state_.GaugeRate = rate;
+    state_.Zone = zone;
     StateChanged();
 }
 
 void TMqttPublisher::OnRateMeasured(double rate)
 {
-    rate_ = rate;
+    state_.Rate = rate;
     StateChanged();
 }
 
@@ -85,6 +86,8 @@ void TMqttPublisher::OnEvent(const std::string& word, std::int32_t count)
         if (OnOutboxHealthChanged)
             OnOutboxHealthChanged(healthy);
     }
+    if (OnEventQueued)
+        OnEventQueued();
 }
 
 void TMqttPublisher::StateChanged()
@@ -103,14 +106,7 @@ void TMqttPublisher::SendState()
     stateTimer_->stop();
     lastState_.start();
     ++statesSent_;
-    TMqttStateFields state;
-    state.Count = count_;
-    state.Rate = rate_;
-    state.GaugeRate = gaugeRate_;
-    state.Running = running_;
-    state.Zone = zone_;
-    state.Time = now_();
-    if (ShiftSource)
-        state.Shift = ShiftSource();
-    client_->PublishState(StatePayload(state));
+    state_.Time = now_();
+    state_.Shift = ShiftSource ? ShiftSource() : std::nullopt;
+    client_->PublishState(StatePayload(state_));
 }

@@ -24,6 +24,11 @@ TShiftPlan TShiftPlan::ParseOrDefault(const QString& text)
     return plan;
 }
 
+QString TShiftPlan::Unreadable(const QString& text)
+{
+    return QString::fromStdString(TShiftTimes::Unreadable(text.toStdString()));
+}
+
 QString TShiftPlan::Name(std::size_t shift) const
 {
     return QString::fromStdString(TShiftTimes::ClockText(starts_.at(shift)) + "-"

@@ -208,8 +208,9 @@ TEST_F(ShiftLinkTest, TheDialogFromItsKeyTakesOverAndRestoresTheWindow)
     EXPECT_FALSE(form->Translucent());
 }
 
-// A stored plan that cannot be read is said on stderr; the default plan is
-// followed, and the dialog shows the stored text for mending.
+// A stored plan that cannot be read is said on stderr (by the record's link
+// where there is one); the default plan is followed, and the dialog shows
+// the stored text for mending.
 TEST_F(ShiftLinkTest, AnUnreadablePlanIsSaidAndShownNotReplaced)
 {
     settings.Keys["\\Software\\count"]["Shifts"] = std::string("06:00;14:00");
@@ -217,7 +218,11 @@ TEST_F(ShiftLinkTest, AnUnreadablePlanIsSaidAndShownNotReplaced)
     testing::internal::CaptureStderr();
     TShiftLink& l = Link();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("\"06:00;14:00\""), std::string::npos) << said;
+#ifndef PIECECOUNT_RECORD
+    EXPECT_NE(said.find("Shifts, \"06:00;14:00\", cannot be read"), std::string::npos) << said;
+#else
+    EXPECT_EQ(said.find("Shifts,"), std::string::npos) << "the record's link says it: " << said;
+#endif
     EXPECT_EQ(l.State().Name, "14:00-22:00");
     EXPECT_EQ(l.ShiftsText(), "06:00;14:00");
     form->show();

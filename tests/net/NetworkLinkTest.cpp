@@ -1,11 +1,8 @@
 // The MQTT publisher joined to the main window, against a real Mosquitto.
 
-#include "app/TNetworkLink.h"
 #include "app/TShiftLink.h"
 #include "app/mainwindow/TMenuItem.h"
-#include "net/TMqttPublisher.h"
-#include "tests/app/FormMainFixture.h"
-#include "tests/net/Broker.h"
+#include "tests/net/NetworkLinkFixture.h"
 #include "tests/shift/ShiftTestClock.h"
 
 #include <QtWidgets/QLabel>
@@ -17,35 +14,6 @@
 using namespace testbroker;
 
 namespace {
-
-class NetworkLinkTest : public FormMainTest {
-protected:
-    TNetworkLink& Link()
-    {
-        Make();
-        link = std::make_unique<TNetworkLink>(*form, dir.Path() / "count.outbox");
-        return *link;
-    }
-    void TearDown() override
-    {
-        link.reset();
-        FormMainTest::TearDown();
-    }
-    bool WaitState(TMqttState state)
-    {
-        return PumpUntil([&] { return link->Publisher() && link->Publisher()->Status().State == state; }, 15000);
-    }
-    TNetworkSettings At(int port)
-    {
-        TNetworkSettings s;
-        s.Host = "127.0.0.1";
-        s.Port = port;
-        s.Topic = "plant/line7";
-        return s;
-    }
-
-    std::unique_ptr<TNetworkLink> link;
-};
 
 TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
 {
@@ -59,16 +27,19 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
     EXPECT_EQ(items[items.indexOf(form->Hardware1) - 1]->text(), "Network ..");
     EXPECT_EQ(l.TopicPrefix().rfind("piececount/", 0), 0u);
     EXPECT_EQ(l.TopicPrefix().substr(l.TopicPrefix().size() - 6), "/count");
+    form->cmd_StartStopClick(); // an event that nobody publishes
     form->WriteSettings();
-    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("MqttHost"), 0u);
+    link.reset();
+    for (const char* name : {"MqttHost", "MqttSeq", "MqttKeyringOnly"})
+        EXPECT_EQ(settings.Keys.at("\\Software\\count").count(name), 0u) << name;
 }
 
-TEST_F(NetworkLinkTest, StoredValuesABrokerCannotUseFallBackToDefaults)
+TEST_F(NetworkLinkTest, AStoredPortABrokerCannotUseFallsBackToTheDefaultButATopicIsNeverReplaced)
 {
     settings.Keys["\\Software\\count"]["MqttTopic"] = std::string("plant/#");
     settings.Keys["\\Software\\count"]["MqttPort"] = std::int32_t{70000};
     TNetworkLink& l = Link();
-    EXPECT_EQ(l.TopicPrefix(), l.DefaultTopic());
+    EXPECT_EQ(l.TopicPrefix(), "plant/#"); // no dashboard would look for the count under another one
     EXPECT_EQ(l.Settings().Port, 1883);
 }
 
@@ -132,6 +103,7 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
     s.User = "line7";
     const std::string wrong = "wrong-pass";
     l.Apply(s, &wrong);
+    ASSERT_TRUE(PumpUntil([&] { return !l.PasswordPending(); })); // the keyring answers off the window's thread
     const std::string stored = std::get<std::string>(Stored("MqttPassword"));
     if (stored.rfind("plain:", 0) != 0)
         EXPECT_EQ(stored.find(wrong), std::string::npos);
@@ -155,21 +127,21 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
 TEST_F(NetworkLinkTest, TheStateCarriesBothRatesAndTheShiftsPace)
 {
     SKIP_WITHOUT_BROKER();
-    TBroker broker(dir.Path());
-    ASSERT_TRUE(broker.Start());
     settings.Keys["\\Software\\count"]["Target"] = std::int32_t{480};
     TShiftTestClock wall;
     wall.now = TShiftTestClock::Cet(2026, 12, 11, 9, 0);
     Make();
     TShiftLink shifts(*form, wall.Clock());
+    broker = std::make_unique<TBroker>(dir.Path());
+    ASSERT_TRUE(broker->Start());
     link = std::make_unique<TNetworkLink>(*form, dir.Path() / "count.outbox");
     link->FollowShifts(shifts);
-    link->Apply(At(broker.Port()));
+    link->Apply(At(broker->Port()));
     ASSERT_TRUE(WaitState(TMqttState::Connected));
     form->cmd_StartStopClick();
     Pulses(40, 100); // 36,000 an hour, beyond the gauge's 10,000
 
-    TSubscriber late(broker.Port(), "plant/line7");
+    TSubscriber late(broker->Port(), "plant/line7");
     const auto state = [&] {
         const auto states = late.On("/state");
         return states.empty() ? std::string() : states.back().Payload;

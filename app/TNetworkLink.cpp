@@ -2,6 +2,7 @@
 
 #include "app/TStoredSettings.h"
 #include "app/TApplication.h"
+#include "app/TShiftLink.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mainwindow/TMenuItem.h"
 #include "app/mainwindow/TPanel.h"
@@ -214,8 +215,36 @@ void TNetworkLink::Restart()
     damage_ = QString::fromStdString(publisher_->OutboxDamage());
     if (!damage_.isEmpty())
         std::fprintf(stderr, "piececount: %s\n", damage_.toLocal8Bit().constData());
+    GiveShiftSource();
     ShowStatus();
     form_.AddCountObserver(publisher_.get());
+}
+
+void TNetworkLink::FollowShifts(TShiftLink& shifts)
+{
+    shifts_ = &shifts;
+    connect(&shifts, &TShiftLink::PaceChanged, this, [this] {
+        if (publisher_)
+            publisher_->ShiftChanged();
+    });
+    GiveShiftSource();
+}
+
+void TNetworkLink::GiveShiftSource()
+{
+    if (!publisher_ || !shifts_)
+        return;
+    publisher_->ShiftSource = [shifts = shifts_]() -> std::optional<TMqttShift> {
+        const TShiftState s = shifts->Pace().Now();
+        TMqttShift shift;
+        shift.Name = s.Name;
+        shift.Start = {s.BeginUtcMs / 1000, shifts->Pace().Clock().OffsetAt(s.BeginUtcMs)};
+        shift.Count = s.Count;
+        shift.Target = s.Target;
+        shift.Expected = s.Expected;
+        return shift;
+    };
+    publisher_->ShiftChanged();
 }
 
 void TNetworkLink::ShowStatus()

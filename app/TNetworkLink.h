@@ -21,6 +21,7 @@ class TFormMain;
 class TFormNetwork;
 class TMqttPublisher;
 class TPasswordKeeper;
+class TShiftLink;
 
 // Publishing the count to an MQTT broker, joined to the main window: the
 // "Network .." item of the popup menu, the small status mark (shown only
@@ -29,7 +30,8 @@ class TPasswordKeeper;
 // the window's settings key, with MqttSeq, the highest event number given,
 // saved with them once events were published (at most a second after an
 // event, and at once while the outbox cannot take its events). The publisher
-// hears the window as one of its count observers. The password goes to the
+// hears the window as one of its count observers, and asks the shift link for
+// the shift in progress. The password goes to the
 // keyring and comes from it on a thread of its own: the window never waits
 // for the keyring. The link must go before the window does.
 class TNetworkLink : public QObject {
@@ -50,6 +52,10 @@ public:
     // mark turns red ("bad topic") and events wait until it is mended.
     std::string TopicPrefix() const;
     std::string DefaultTopic() const;
+
+    // The state tells the shift in progress of `shifts`, which must outlive
+    // the link.
+    void FollowShifts(TShiftLink& shifts);
 
     // The publisher while publishing is on, else null.
     TMqttPublisher* Publisher() const { return publisher_.get(); }
@@ -78,6 +84,7 @@ public:
 
 private:
     void Restart();
+    void GiveShiftSource();
     void ShowStatus();
     // Saves the network settings (all of them, or only the mark and what an
     // earlier save could not store) and reports a failure once.
@@ -98,6 +105,7 @@ private:
     std::shared_ptr<TPasswordKeeper> keeper_;
     std::chrono::milliseconds keyringTimeout_{3000};
     std::unique_ptr<TMqttPublisher> publisher_;
+    TShiftLink* shifts_ = nullptr;
     TFormNetwork* dialog_ = nullptr; // the window's child
     std::uint64_t dropped_ = 0;
     QString damage_;

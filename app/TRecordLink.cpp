@@ -1,6 +1,7 @@
 #include "app/TRecordLink.h"
 
 #include "app/OrderlyEnd.h"
+#include "app/TShiftLink.h"
 #include "app/mainwindow/TFormMain.h"
 #include "platform/time/RegionalFormats.h"
 #include "record/RecordModuleLoader.h"
@@ -84,6 +85,8 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
 
 TRecordLink::~TRecordLink()
 {
+    if (shiftLink_)
+        shiftLink_->SetRecord({});
     SetOrderlyEndFinish({});
     form_.SetHistoryHandler({});
     form_.RemoveCountObserver(&watch_);
@@ -137,6 +140,49 @@ void TRecordLink::SetShifts(const std::string& shifts)
     TStoredSettings values;
     values.Shifts = shifts_;
     Store(values);
+    RemakeHistory();
+}
+
+void TRecordLink::SetTargets(const TShiftTargets& targets)
+{
+    if (targets == targets_)
+        return;
+    targets_ = targets;
+    RemakeHistory();
+}
+
+void TRecordLink::RemakeHistory()
+{
+    if (!history_)
+        return;
+    const bool shown = history_->isVisible();
+    history_.reset();
+    if (shown)
+        OpenHistory();
+}
+
+void TRecordLink::JoinShifts(TShiftLink& shifts)
+{
+    shiftLink_ = &shifts;
+    TShiftLink::TRecordPart part;
+    part.StopAfter = [this] { return StopAfter(); };
+    part.SetStopAfter = [this](std::int32_t seconds) { SetStopAfter(seconds); };
+    part.SetShifts = [this](const std::string& text) { SetShifts(text); };
+    part.SetTargets = [this](const TShiftTargets& targets) { SetTargets(targets); };
+    part.Pieces = [this](std::int64_t from, std::int64_t to) { return Pieces(from, to); };
+    shifts.SetRecord(std::move(part));
+}
+
+std::optional<std::int64_t> TRecordLink::Pieces(std::int64_t fromUtcMs, std::int64_t toUtcMs)
+{
+    if (!keeper_.Open())
+        return std::nullopt;
+    constexpr std::int64_t minute = 60000;
+    const auto floorMinute = [](std::int64_t ms) { return ms / minute - (ms % minute < 0 ? 1 : 0); };
+    std::int64_t pieces = 0;
+    for (const TMinuteRecord& m : keeper_.Minutes(floorMinute(fromUtcMs), floorMinute(toUtcMs) + 1))
+        pieces += std::max<std::int64_t>(m.Pieces, 0);
+    return pieces;
 }
 
 void TRecordLink::Store(const TStoredSettings& values)
@@ -165,8 +211,9 @@ void TRecordLink::OpenHistory()
                 tell_(QStringLiteral("The history cannot be shown.\n%1").arg(problem));
             return;
         }
-        history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(Shifts())),
-                                                 zone_, clock_, &form_));
+        TShiftPlan plan = TShiftPlan::ParseOrDefault(QString::fromStdString(Shifts()));
+        plan.SetTargets(targets_);
+        history_.reset(module->MakeHistoryWindow(keeper_, plan, zone_, clock_, &form_));
         RenewOrderlyEndAtExit();
     } else
         QMetaObject::invokeMethod(history_.get(), "ShowToday");

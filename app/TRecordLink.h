@@ -4,6 +4,7 @@
 #include "record/RecordModule.h"
 #include "record/TRecordKeeper.h"
 #include "record/TStoppageWatch.h"
+#include "shift/TShiftTargets.h"
 
 #include <QtCore/QString>
 #include <QtCore/QTimeZone>
@@ -16,6 +17,7 @@
 class QLabel;
 class QWidget;
 class TFormMain;
+class TShiftLink;
 
 // Joins the shift record to the main window: the recorder and the stoppage
 // watch observe its counting, a stoppage shows in the window, the popup
@@ -24,7 +26,8 @@ class TFormMain;
 // said on standard error and by a quiet mark below the animation, whose
 // tooltip says why; counting goes on as without the record.
 // It keeps the record's settings StopAfter and Shifts in the window's
-// settings key, each written only once set.
+// settings key, each written only once set, and lends them to the shift
+// link with the pieces it has recorded.
 // The record's module (its database and history window) is loaded when the
 // record is first written or the history first opened. Every orderly end of
 // the program finishes the record (its last batch, with the run's STOP, on
@@ -53,10 +56,17 @@ public:
     std::int32_t StopAfter() const { return stopAfter_.value_or(0); }
     // The shifts' starts, "HH:MM" separated by commas.
     std::string Shifts() const { return shifts_.value_or("06:00,14:00,22:00"); }
-    // Take a new value, store it at once and use it from now on (the
-    // history window made before keeps its shifts).
+    // Take a new value, store it at once and use it from now on.
     void SetStopAfter(std::int32_t seconds);
     void SetShifts(const std::string& shifts);
+    // The targets the history shows beside the shifts.
+    void SetTargets(const TShiftTargets& targets);
+
+    // Lends the shift link the record's part while both live.
+    void JoinShifts(TShiftLink& shifts);
+    // The pieces recorded in [fromUtcMs, toUtcMs] (what is not yet written
+    // too), or none when the record cannot be read.
+    std::optional<std::int64_t> Pieces(std::int64_t fromUtcMs, std::int64_t toUtcMs);
 
     TRecordKeeper& Keeper() { return keeper_; }
     TStoppageWatch& Watch() { return watch_; }
@@ -72,6 +82,8 @@ private:
     // except for a missing module, said once on stderr and by the mark.
     void Tell(const QString& text);
     void Store(const TStoredSettings& values);
+    // A history window made before a change of its plan is made anew.
+    void RemakeHistory();
 
     TFormMain& form_;
     TModuleSource moduleSource_;
@@ -87,6 +99,8 @@ private:
     // As stored; empty while never set.
     std::optional<std::int32_t> stopAfter_;
     std::optional<std::string> shifts_;
+    TShiftTargets targets_;
+    TShiftLink* shiftLink_ = nullptr;
     TRecordKeeper keeper_;
     TStoppageWatch watch_;
     std::unique_ptr<QWidget> history_;

@@ -159,6 +159,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.ScoreboardOpen = Convert(ReadInt(store, "ScoreboardOpen"), flag);
     s.StopAfter = ReadInt(store, "StopAfter");
     s.Shifts = ReadText(store, "Shifts");
+    s.Target = ReadInt(store, "Target");
+    s.ShiftTargets = ReadText(store, "ShiftTargets");
     store.CloseKey();
     return s;
 }
@@ -212,6 +214,8 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Int("ScoreboardOpen", values.ScoreboardOpen);
     w.Int("StopAfter", values.StopAfter);
     w.Text("Shifts", values.Shifts);
+    w.Int("Target", values.Target);
+    w.Text("ShiftTargets", values.ShiftTargets);
     return store.CloseKey() && w.Ok();
 }
 

@@ -54,6 +54,9 @@ struct TStoredSettings {
     // The shift record's; written only once set.
     std::optional<std::int32_t> StopAfter; // seconds without a piece that make a stoppage, 0 off
     std::optional<std::string> Shifts;     // shift starts, "06:00,14:00,22:00"
+    // The shifts' targets; written only once set.
+    std::optional<std::int32_t> Target;      // pieces per shift; 0, below 0: none
+    std::optional<std::string> ShiftTargets; // pieces per shift, one for each shift in turn: "500,450,300"
 };
 
 // Makes a settings store for one read or write; the store is freed when the
@@ -67,7 +70,8 @@ std::string SettingsKeyFor(const std::string& exePath);
 
 // Reads every value of `key` independently, in the order Left, Top, Counter,
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
-// Date, Debounce, then the Mqtt values, the Scoreboard values, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
+// Date, Debounce, then the Mqtt values, the Scoreboard values, StopAfter, Shifts, Target, ShiftTargets. A key
+// that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
 // value empty.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
@@ -77,7 +81,7 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
 // Title, Ro, Rc, Rt, Alg, Debounce, the Mqtt values, the Scoreboard values,
-// StopAfter, Shifts, with
+// StopAfter, Shifts, Target, ShiftTargets, with
 // `date` (today in the user's short date format) as "Date" and values.Date
 // ignored. True if the key could be opened and
 // every value was stored; a value that fails does not stop the others.

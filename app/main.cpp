@@ -4,6 +4,7 @@
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
 #include "app/TScoreboardLink.h"
+#include "app/TShiftLink.h"
 #ifdef PIECECOUNT_WITH_MQTT
 #include "app/TNetworkLink.h"
 #endif
@@ -115,9 +116,13 @@ int main(int argc, char** argv)
     // the first time they are opened.
     fonts.Finish();
     TFormMain FormMain(exe);
+    // The shifts: the pace of the shift in progress, shown while a target is
+    // set, and the Shift dialog.
+    TShiftLink shifts(FormMain);
 #ifdef PIECECOUNT_WITH_MQTT
     // Publishing to an MQTT broker, off until a broker is set.
     TNetworkLink network(FormMain);
+    network.FollowShifts(shifts);
 #endif
     // The scoreboard for the hall, made when first shown.
     TScoreboardLink scoreboard(FormMain);
@@ -140,6 +145,7 @@ int main(int argc, char** argv)
     AfterFirstFrame(&FormMain, [&] {
 #ifdef PIECECOUNT_RECORD
         record = std::make_unique<TRecordLink>(FormMain, TApplication::applicationFilePath());
+        record->JoinShifts(shifts);
 #endif
         // The sizes task bars and window switchers show. Larger ones would
         // cost some hundred kilobytes at every start (the window system gets

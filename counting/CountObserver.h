@@ -23,6 +23,10 @@ public:
     virtual void OnCountSet(std::int32_t count) { (void)count; }
     // The gauge's rate and its zone changed.
     virtual void OnRateChanged(double rate, TRateZone zone) { (void)rate, (void)zone; }
+    // A rate was measured from the last intervals, as the gauge is given it
+    // before its scale limits it; 0 when a stoppage drops the needle. Told
+    // before the gauge's change.
+    virtual void OnRateMeasured(double rate) { (void)rate; }
     // An event went to the protocol (whether or not the file took the line):
     // the protocol's word and the count the line carries.
     virtual void OnEvent(const std::string& word, std::int32_t count) { (void)word, (void)count; }

@@ -1,14 +1,15 @@
 #include "dialogs/TFormConfig.h"
 
+#include "dialogs/DialogFields.h"
 #include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
 #include "dialogs/TCentreOverParent.h"
+#include "dialogs/TDialogKeys.h"
 #include "dialogs/TCheckBox.h"
 #include "gauge/TAnalogMeter.h"
 #include "platform/desktop/SystemColors.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QLabel>
@@ -20,26 +21,6 @@
 #include <limits>
 
 namespace {
-
-QLineEdit* MakeEdit(QWidget* parent, const QRect& place, const QString& text, const QString& hint)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setGeometry(place);
-    edit->setToolTip(hint);
-    return edit;
-}
-
-TSpinEdit* MakeSpinEdit(QWidget* parent, const QRect& place, std::int32_t lo, std::int32_t hi,
-                        std::int32_t value, const QString& hint)
-{
-    auto* spin = new TSpinEdit(parent);
-    spin->setGeometry(place);
-    spin->SetMinValue(lo);
-    spin->SetMaxValue(hi);
-    spin->SetValue(value);
-    spin->setToolTip(hint);
-    return spin;
-}
 
 TColorPanel* MakeSwatch(QWidget* parent, const QRect& place, TColor color)
 {
@@ -121,9 +102,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Esc is seen before the focused control gets it, wherever the focus is.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    new TDialogKeys(this, bOK, [this] { FormKeyPress(27); });
 }
 
 std::int32_t TFormConfig::RoundMax(float max)
@@ -196,30 +175,4 @@ void TFormConfig::FormKeyPress(char key)
 void TFormConfig::bOKClick()
 {
     accept();
-}
-
-bool TFormConfig::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            FormKeyPress(27);
-            return true;
-        }
-        // The OK button, focused, answers Enter as well as Space.
-        if (watched == bOK && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            bOK->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TFormConfig::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        FormKeyPress(27);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

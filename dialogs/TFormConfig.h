@@ -82,7 +82,4 @@ public:
     // integer, halves to even, kept within the 32-bit range.
     static std::int32_t RoundMax(float max);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };

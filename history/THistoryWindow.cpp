@@ -3,6 +3,7 @@
 #include "history/THistoryChart.h"
 #include "history/THistoryChartModel.h"
 #include "record/TCsvExport.h"
+#include "shift/TShiftPace.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -70,8 +71,6 @@ THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone
     chart_->setMinimumSize(320, 200);
 
     table_ = new QTableWidget(0, 5, this);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Shift"), QStringLiteral("Pieces"), QStringLiteral("Running"),
-                                       QStringLiteral("Stoppages"), QStringLiteral("Pieces per hour")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -184,15 +183,40 @@ void THistoryWindow::ShowHistory()
 void THistoryWindow::FillTable()
 {
     const TDayHistory& h = history_;
+    // With targets, each shift's target and how far its pieces are from it:
+    // from all of it once the shift has ended, from what it expects by now
+    // while it goes on.
+    const bool targets = plan_.Targets().Any(h.Shifts.size());
+    QStringList headers{QStringLiteral("Shift"), QStringLiteral("Pieces")};
+    if (targets)
+        headers << QStringLiteral("Target") << QStringLiteral("Difference");
+    headers << QStringLiteral("Running") << QStringLiteral("Stoppages") << QStringLiteral("Pieces per hour");
+    table_->setColumnCount(static_cast<int>(headers.size()));
+    table_->setHorizontalHeaderLabels(headers);
     table_->setRowCount(static_cast<int>(h.Shifts.size()));
     for (int r = 0; r < static_cast<int>(h.Shifts.size()); ++r) {
         const TShiftTotals& t = h.Shifts[static_cast<std::size_t>(r)];
-        const QStringList cells{t.Name, QString::number(t.Pieces), DurationText(t.RunningMs),
-                                DurationText(t.StoppageMs),
-                                t.RunningMs > 0 ? QString::number(std::lround(t.RatePerHour)) : QStringLiteral("-")};
+        QStringList cells{t.Name, QString::number(t.Pieces)};
+        QString differenceTip;
+        if (targets) {
+            const auto target = plan_.Targets().For(static_cast<std::size_t>(r));
+            QString difference;
+            if (target && readAtUtcMs_ >= t.BeginUtcMs) {
+                const std::int64_t expected = TShiftPace::ExpectedBy(*target, t.BeginUtcMs, t.EndUtcMs, readAtUtcMs_);
+                const std::int64_t d = t.Pieces - expected;
+                difference = d > 0 ? QStringLiteral("+%1").arg(d) : QString::number(d);
+                if (readAtUtcMs_ < t.EndUtcMs)
+                    differenceTip = QStringLiteral("Expected by now: %1 of %2").arg(expected).arg(*target);
+            }
+            cells << (target ? QString::number(*target) : QString()) << difference;
+        }
+        cells << DurationText(t.RunningMs) << DurationText(t.StoppageMs)
+              << (t.RunningMs > 0 ? QString::number(std::lround(t.RatePerHour)) : QStringLiteral("-"));
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter));
+            if (targets && c == 3)
+                item->setToolTip(differenceTip);
             table_->setItem(r, c, item);
         }
     }

@@ -4,7 +4,8 @@
 // that day shown whole (the one that runs past midnight too), as a chart of
 // the pieces per quarter of an hour with the stoppages shaded and the
 // running count as a line that ends at the present, and a table of the
-// shifts' totals over the same span. Previous and next (or Left and Right)
+// shifts' totals over the same span (with the plan's targets, each shift's
+// target and how far it is from it). Previous and next (or Left and Right)
 // move by a day, Home goes to today, Esc closes. It only reads the record,
 // so counting goes on while it is open.
 

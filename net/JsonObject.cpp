@@ -78,6 +78,13 @@ TJsonObject& TJsonObject::Boolean(std::string_view name, bool value)
     return *this;
 }
 
+TJsonObject& TJsonObject::Null(std::string_view name)
+{
+    Name(name);
+    text_ += "null";
+    return *this;
+}
+
 TJsonObject& TJsonObject::String(std::string_view name, std::string_view value)
 {
     Name(name);

@@ -20,6 +20,7 @@ public:
     // number, or infinite, is written as 0.
     TJsonObject& Fixed(std::string_view name, double value, int decimals);
     TJsonObject& Boolean(std::string_view name, bool value);
+    TJsonObject& Null(std::string_view name);
     TJsonObject& String(std::string_view name, std::string_view value);
 
     // The object, closed.

@@ -110,13 +110,21 @@ const char* ZoneWord(TRateZone zone)
 
 std::string StatePayload(const TCountState& s)
 {
-    return TJsonObject()
-        .Integer("count", s.Count)
+    TJsonObject o;
+    o.Integer("count", s.Count)
         .Fixed("rate", s.Rate, 2)
+        .Fixed("gaugeRate", s.GaugeRate, 2)
         .Boolean("running", s.Running)
-        .String("zone", ZoneWord(s.Zone))
-        .String("time", IsoTime(s.Time))
-        .Text();
+        .String("zone", ZoneWord(s.Zone));
+    if (s.Shift) {
+        const TMqttShift& shift = *s.Shift;
+        o.String("shift", shift.Name).String("shiftStart", IsoTime(shift.Start)).Integer("shiftCount", shift.Count);
+        if (shift.Target)
+            o.Integer("target", *shift.Target).Integer("expected", shift.Expected);
+        else
+            o.Null("target").Null("expected");
+    }
+    return o.String("time", IsoTime(s.Time)).Text();
 }
 
 std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time,

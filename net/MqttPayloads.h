@@ -29,17 +29,31 @@ bool PlausibleTime(const TWallTime& t);
 // The word of a zone in the state payload: "none", "low", "ok", "high".
 const char* ZoneWord(TRateZone zone);
 
+// The shift in progress, as the state tells it.
+struct TMqttShift {
+    std::string Name; // "06:00-14:00"
+    TWallTime Start;  // its planned start
+    std::int64_t Count = 0;
+    std::optional<std::int32_t> Target; // pieces per shift; none: no target
+    std::int64_t Expected = 0;          // pieces the target expects by now
+};
+
 // What <prefix>/state tells. A field added here and in StatePayload reaches
 // every subscriber.
 struct TCountState {
     std::int32_t Count = 0;
-    double Rate = 0; // rounded to two decimals; not a number: 0
+    double Rate = 0; // as measured, beyond the gauge's scale too; two decimals, not a number: 0
     bool Running = false;
     TRateZone Zone = TRateZone::None;
     TWallTime Time;
+    double GaugeRate = 0;            // as the gauge shows it; as Rate
+    std::optional<TMqttShift> Shift; // none: the state tells no shift
 };
 
-// <prefix>/state: {"count":..,"rate":..,"running":..,"zone":..,"time":..}.
+// <prefix>/state: {"count":..,"rate":..,"gaugeRate":..,"running":..,"zone":..,
+// with a shift "shift":..,"shiftStart":..,"shiftCount":..,"target":..,
+// "expected":.., and "time":..}. Without a target, target and expected are
+// null.
 std::string StatePayload(const TCountState& state);
 
 // <prefix>/event: {"seq":..,"count":..,"event":..,"time":..}, and "run" last

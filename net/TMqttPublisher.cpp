@@ -66,8 +66,14 @@ void TMqttPublisher::OnCountSet(std::int32_t count)
 
 void TMqttPublisher::OnRateChanged(double rate, TRateZone zone)
 {
-    state_.Rate = rate;
+    state_.GaugeRate = rate;
     state_.Zone = zone;
+    StateChanged();
+}
+
+void TMqttPublisher::OnRateMeasured(double rate)
+{
+    state_.Rate = rate;
     StateChanged();
 }
 
@@ -101,5 +107,6 @@ void TMqttPublisher::SendState()
     lastState_.start();
     ++statesSent_;
     state_.Time = now_();
+    state_.Shift = ShiftSource ? ShiftSource() : std::nullopt;
     client_->PublishState(StatePayload(state_));
 }

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTimer;
 
 // Hears the counting window and publishes what it hears: the state (count,
-// rate, run state, zone) at most MaxStatesPerSecond times a second, and one
+// measured and gauge rate, run state, zone, and the shift in progress when a
+// source for it is given) at most MaxStatesPerSecond times a second, and one
 // event per protocol line, through a TMqttClient. Lives on the user-interface
 // thread; the client's status comes back to that thread.
 class TMqttPublisher : public QObject, public ICountObserver {
@@ -33,6 +35,7 @@ public:
     void OnRunChanged(bool running, std::int32_t count) override;
     void OnCountSet(std::int32_t count) override;
     void OnRateChanged(double rate, TRateZone zone) override;
+    void OnRateMeasured(double rate) override;
     void OnEvent(const std::string& word, std::int32_t count) override;
 
     // The client's status as last heard on this thread.
@@ -50,6 +53,12 @@ public:
     std::function<bool(std::uint64_t highest)> OnKeepMark;
     // Told after each event went into the outbox.
     std::function<void()> OnEventQueued;
+
+    // The shift in progress, asked for at every state; none: the state has
+    // no shift.
+    std::function<std::optional<TMqttShift>()> ShiftSource;
+    // The shift changed without a piece (its expected count, its end).
+    void ShiftChanged() { StateChanged(); }
 
     // Events not yet acknowledged by the broker.
     std::size_t Waiting() const { return client_->Waiting(); }

@@ -26,9 +26,7 @@ TShiftPlan TShiftPlan::ParseOrDefault(const QString& text)
 
 QString TShiftPlan::Unreadable(const QString& text)
 {
-    return QStringLiteral("The setting Shifts, \"%1\", cannot be read (shift starts are HH:MM separated by commas); "
-                          "the default shifts, starting at %2, are used.")
-        .arg(text, QString::fromLatin1(Default).replace(QLatin1Char(','), QStringLiteral(", ")));
+    return QString::fromStdString(TShiftTimes::Unreadable(text.toStdString()));
 }
 
 QString TShiftPlan::Name(std::size_t shift) const

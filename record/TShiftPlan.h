@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shift/TShiftTargets.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -32,8 +34,13 @@ public:
     // "06:00-14:00"
     QString Name(std::size_t shift) const;
 
+    // The pieces each shift is meant to make; none by default.
+    const TShiftTargets& Targets() const { return targets_; }
+    void SetTargets(TShiftTargets targets) { targets_ = std::move(targets); }
+
 private:
     std::vector<int> starts_;
     bool readWhole_ = true;
     QString unread_;
+    TShiftTargets targets_;
 };

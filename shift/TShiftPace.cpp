@@ -69,14 +69,21 @@ TShiftState TShiftPace::Now()
     TShiftState s = current_;
     s.NowUtcMs = now;
     s.Target = targets_.For(s.Index);
-    if (s.Target) {
-        // At most 2^31 - 1 pieces times a span of a day and an hour in
-        // milliseconds: within 64 bits.
-        const std::int64_t span = s.EndUtcMs - s.BeginUtcMs;
-        const std::int64_t elapsed = std::clamp<std::int64_t>(now - s.BeginUtcMs, 0, span);
-        s.Expected = span > 0 ? std::int64_t{*s.Target} * elapsed / span : *s.Target;
-    }
+    if (s.Target)
+        s.Expected = ExpectedBy(*s.Target, s.BeginUtcMs, s.EndUtcMs, now);
     return s;
+}
+
+std::int64_t TShiftPace::ExpectedBy(std::int32_t target, std::int64_t beginUtcMs, std::int64_t endUtcMs,
+                                    std::int64_t nowUtcMs)
+{
+    // At most 2^31 - 1 pieces times a span of a day and an hour in
+    // milliseconds: within 64 bits.
+    const std::int64_t span = endUtcMs - beginUtcMs;
+    if (target <= 0 || span <= 0 || nowUtcMs >= endUtcMs)
+        return std::max(target, 0);
+    const std::int64_t elapsed = std::max<std::int64_t>(nowUtcMs - beginUtcMs, 0);
+    return std::int64_t{target} * elapsed / span;
 }
 
 std::int64_t TShiftPace::NextChangeUtcMs()

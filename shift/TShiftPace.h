@@ -54,6 +54,12 @@ public:
     // next step, or the end of the shift.
     std::int64_t NextChangeUtcMs();
 
+    // Pieces a target of `target` expects by `nowUtcMs` of a shift from
+    // `beginUtcMs` to `endUtcMs`: spread evenly, rounded down; all of them
+    // once the shift has ended, none before it began.
+    static std::int64_t ExpectedBy(std::int32_t target, std::int64_t beginUtcMs, std::int64_t endUtcMs,
+                                   std::int64_t nowUtcMs);
+
     // The shift that holds the moment `utcMs`, with its planned span.
     TShiftState ShiftAt(std::int64_t utcMs) const;
     // Pieces counted in the shift that began at `beginUtcMs`, as the record

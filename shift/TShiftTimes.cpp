@@ -90,6 +90,16 @@ std::string TShiftTimes::ClockText(int minuteOfDay)
     return text;
 }
 
+std::string TShiftTimes::Unreadable(const std::string& text)
+{
+    std::string starts;
+    for (const int start : Defaults().Starts())
+        starts += (starts.empty() ? "" : ", ") + ClockText(start);
+    return "The setting Shifts, \"" + text
+           + "\", cannot be read (shift starts are HH:MM separated by commas); the default shifts, starting at "
+           + starts + ", are used.";
+}
+
 std::string TShiftTimes::Name(std::size_t shift) const
 {
     return ClockText(starts_.at(shift)) + "-" + ClockText(starts_[(shift + 1) % starts_.size()]);

@@ -31,6 +31,8 @@ public:
     std::string Text() const;
     // "06:00"
     static std::string ClockText(int minuteOfDay);
+    // What is said of a Shifts value `text` that cannot be read.
+    static std::string Unreadable(const std::string& text);
 
     bool operator==(const TShiftTimes&) const = default;
 

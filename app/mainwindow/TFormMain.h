@@ -194,6 +194,8 @@ public:
     QTimer* SaveTimer = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
+    // Restores the window after a dialog of its own has closed.
+    void DialogClosed();
 
     // Hardware: the serial ports found at start-up, the chosen port and the
     // pulse edge.
@@ -265,8 +267,6 @@ private:
     void MakeTransparent();
     bool MainWindowHoldsFocus() const;
     bool DialogOpen() const;
-    // Restores the window after a dialog of its own has closed.
-    void DialogClosed();
     // Another window of the program took the activation (a message box, a
     // dialog, the history): when it goes while it is still the active one,
     // this window is restored as after its own dialogs, with or without a

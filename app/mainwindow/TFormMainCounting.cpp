@@ -73,8 +73,11 @@ void TFormMain::CountPulse(std::optional<std::uint32_t> tick)
     const bool hadZones = AnalogMeter1->ShowZones();
     const float before = AnalogMeter1->Value();
     AnalogMeter1->SetShowZones(s.n > 5);
-    if (AnalogMeter1->ShowZones())
-        AnalogMeter1->SetValue(TRateEstimator::Rate(Multiplier(), s));
+    if (AnalogMeter1->ShowZones()) {
+        const float rate = TRateEstimator::Rate(Multiplier(), s);
+        NotifyObservers([&](ICountObserver& o) { o.OnRateMeasured(rate); });
+        AnalogMeter1->SetValue(rate);
+    }
     if (AnalogMeter1->ShowZones() != hadZones || AnalogMeter1->Value() != before)
         NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
 
@@ -208,6 +211,8 @@ void TFormMain::StoppageBegan()
     const bool hadZones = AnalogMeter1->ShowZones();
     const float before = AnalogMeter1->Value();
     AnalogMeter1->SetValue(AnalogMeter1->Min());
+    if (hadZones)
+        NotifyObservers([](ICountObserver& o) { o.OnRateMeasured(0); });
     if (AnalogMeter1->Value() != before && hadZones)
         NotifyObservers([&](ICountObserver& o) { o.OnRateChanged(AnalogMeter1->Value(), RateZone()); });
     NotifyObservers([](ICountObserver& o) { o.OnStoppage(true); });

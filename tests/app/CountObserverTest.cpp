@@ -66,3 +66,22 @@ TEST_F(CountObserverTest, ZoneFollowsTheGauge)
         EXPECT_EQ(f.RateZone(), zone) << value;
     }
 }
+
+// The rate as measured is told before the gauge takes it, also beyond the
+// gauge's scale, which holds the needle at its maximum.
+TEST_F(CountObserverTest, TheMeasuredRateGoesBeyondTheGaugesScale)
+{
+    struct TRates : ICountObserver {
+        std::vector<double> measured, shown;
+        void OnRateMeasured(double rate) override { measured.push_back(rate); }
+        void OnRateChanged(double rate, TRateZone) override { shown.push_back(rate); }
+    } o;
+    TFormMain& f = Make();
+    f.AddCountObserver(&o);
+    f.cmd_StartStopClick();
+    Pulses(8, 100); // 36,000 an hour, against a maximum of 10,000
+    EXPECT_EQ(o.measured, (std::vector<double>{36000, 36000}));
+    EXPECT_EQ(o.shown, (std::vector<double>{10000}));
+    EXPECT_EQ(f.AnalogMeter1->Value(), 10000.0f);
+    f.RemoveCountObserver(&o);
+}

@@ -6,6 +6,7 @@
 #include "app/mainwindow/TMenuItem.h"
 #include "app/mainwindow/TPanel.h"
 #include "app/TRecordLink.h"
+#include "app/TShiftLink.h"
 #include "app/recordmodule/TRecordModule.h"
 #include "gauge/TAnalogMeter.h"
 #include "history/THistoryWindow.h"
@@ -16,8 +17,10 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QTableWidget>
 
 namespace {
 
@@ -401,6 +404,65 @@ TEST_F(RecordLinkTest, ANewStopAfterIsStoredAtOnceAndWatched)
     link = Link();
     EXPECT_EQ(link->StopAfter(), 20);
     EXPECT_EQ(link->Shifts(), "06:00,18:00");
+}
+
+// With a target, this shift's count comes from the record, so the pieces
+// counted before the program started still count; the shift dialog sets the
+// record's stoppage time, and the history shows each shift's target and how
+// far it is from it.
+TEST_F(RecordLinkTest, TheShiftsPaceTakesItsCountFromTheRecord)
+{
+    Make();
+    auto link = Link();
+    form->cmd_StartStopClick();
+    Run(30, 1000);
+    form->cmd_StartStopClick();
+    link.reset();
+    form.reset();
+
+    settings.Keys["\\Software\\count"]["Target"] = std::int32_t{480};
+    Make();
+    const QTimeZone berlin("Europe/Berlin");
+    TShiftLink shifts(*form, TLocalClock([this] { return utcNow; }, [&berlin](std::int64_t utcMs) {
+                          return berlin.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()));
+                      }));
+    EXPECT_EQ(shifts.State().Count, 0);
+    link = Link();
+    link->JoinShifts(shifts);
+    EXPECT_EQ(shifts.State().Name, "14:00-22:00");
+    EXPECT_EQ(shifts.State().Count, 30);
+    form->cmd_StartStopClick();
+    Run(5, 1000);
+    EXPECT_EQ(shifts.Pace().Now().Count, 35);
+
+    // A stoppage time that the line has already stood still for, with HALT/GO.
+    utcNow += 50000;
+    ticks.Advance(50000);
+    TShiftDialogValues values;
+    values.Shifts = shifts.ShiftsText();
+    values.Targets = shifts.Pace().Targets();
+    values.StopAfter = 45;
+    values.ReportZones = form->ReportZones | 2;
+    shifts.Apply(values);
+    EXPECT_EQ(link->StopAfter(), 45);
+    EXPECT_EQ(std::get<std::int32_t>(Stored("StopAfter")), 45);
+    EXPECT_TRUE(form->InStoppage());
+    EXPECT_EQ(Lines().back(), "35\tHALT\t14:03:27");
+
+    form->mHistory->trigger();
+    ASSERT_NE(History(*link), nullptr);
+    const QTableWidget* table = History(*link)->ShiftTable();
+    ASSERT_EQ(table->columnCount(), 7);
+    EXPECT_EQ(table->horizontalHeaderItem(2)->text(), QStringLiteral("Target"));
+    EXPECT_EQ(table->horizontalHeaderItem(3)->text(), QStringLiteral("Difference"));
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("35"));
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("480"));
+    // At 14:04:52, 480 in 8 hours expects 4 pieces.
+    EXPECT_EQ(table->item(1, 3)->text(), QStringLiteral("+31"));
+    EXPECT_EQ(table->item(1, 3)->toolTip(), QStringLiteral("Expected by now: 4 of 480"));
+    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("-480")) << "the morning shift made nothing";
+    EXPECT_TRUE(table->item(2, 3)->text().isEmpty()) << "the night shift has not begun";
+    link.reset();
 }
 
 #endif

@@ -2,6 +2,7 @@
 #include "dialogs/TCentreOverParent.h"
 #include "dialogs/TCheckBox.h"
 #include "dialogs/TFormConfig.h"
+#include "dialogs/TFormShift.h"
 #include "dialogs/TSpinEdit.h"
 #include "dialogs/Tfm_About.h"
 
@@ -17,7 +18,7 @@
 #include <memory>
 #include <string>
 
-// The windows of the two dialogs: caption, title bar buttons, place.
+// The windows of the dialogs: caption, title bar buttons, place.
 
 namespace {
 
@@ -79,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DialogCase{"Configuration", [](QWidget* p) { return std::make_unique<TFormConfig>(p); },
                                  "Configuration", QSize(132, 272)},
                       DialogCase{"About", [](QWidget* p) { return std::make_unique<Tfm_About>(p); }, "About",
-                                 QSize(199, 252)}),
+                                 QSize(199, 252)},
+                      DialogCase{"Shift", [](QWidget* p) { return std::make_unique<TFormShift>(p); }, "Shift",
+                                 QSize(170, 262)}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 TEST(DialogPlacement, FrameCentredOverTheParentsFrame)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <locale>
 
 namespace {
@@ -57,10 +58,13 @@ TEST(MqttPayloadsTest, PayloadsAreJsonWithTheProtocolsWord)
     const TWallTime t{1'800'000'000, 3600};
     EXPECT_EQ(EventPayload(12, 0, "\"0\"", t),
               "{\"seq\":12,\"count\":0,\"event\":\"\\\"0\\\"\",\"time\":\"2027-01-15T09:00:00+01:00\"}");
-    EXPECT_EQ(StatePayload({1234, 3600.0 / 7, true, TRateZone::Low, t}),
-              "{\"count\":1234,\"rate\":514.29,\"running\":true,\"zone\":\"low\",\"time\":\"2027-01-15T09:00:00+01:00\"}");
-    EXPECT_EQ(StatePayload({-1, std::numeric_limits<double>::infinity(), false, TRateZone::None, t}).substr(0, 60),
-              "{\"count\":-1,\"rate\":0.00,\"running\":false,\"zone\":\"none\",\"time\"");
+    EXPECT_EQ(StatePayload({1234, 3600.0 / 7, true, TRateZone::Low, t, 3600.0 / 7}),
+              "{\"count\":1234,\"rate\":514.29,\"gaugeRate\":514.29,\"running\":true,\"zone\":\"low\","
+              "\"time\":\"2027-01-15T09:00:00+01:00\"}");
+    EXPECT_EQ(StatePayload({-1, std::numeric_limits<double>::infinity(), false, TRateZone::None, t,
+                            std::numeric_limits<double>::quiet_NaN()})
+                  .rfind("{\"count\":-1,\"rate\":0.00,\"gaugeRate\":0.00,\"running\":false,\"zone\":\"none\",\"time\"", 0),
+              0u);
     EXPECT_EQ(JsonString(std::string("a\\b\n\x01", 5)), "\"a\\\\b\\u000a\\u0001\"");
     // Bytes of a damaged word that are no UTF-8 would make the whole message unreadable.
     EXPECT_EQ(JsonString("\xC3\xA4\xFF\xC3"), "\"\xC3\xA4\xEF\xBF\xBD\xEF\xBF\xBD\"");
@@ -104,6 +108,29 @@ TEST(MqttPayloadsTest, EveryPayloadIsTheSameJsonUnderEveryLocale)
         EXPECT_EQ(static_cast<std::uint64_t>(event["seq"].toDouble()), TOutbox::MaxSeq); // exact in a double
         EXPECT_EQ(event["count"].toInt(), 1'234'567);
     }
+}
+
+// The measured rate goes beyond the gauge's scale, which the gauge's rate
+// does not; the shift in progress comes with its target and what it expects
+// by now, or nulls without a target, under every locale.
+TEST(MqttPayloadsTest, StateCarriesBothRatesAndTheShift)
+{
+    TCountState state{7, 18000, true, TRateZone::High, {1'800'000'000, 3600}, 10000};
+    state.Shift = TMqttShift{"06:00-14:00", {1'799'996'400, 3600}, 230, 480, 180};
+    const std::string expected = "{\"count\":7,\"rate\":18000.00,\"gaugeRate\":10000.00,\"running\":true,"
+                                 "\"zone\":\"high\",\"shift\":\"06:00-14:00\",\"shiftStart\":\"2027-01-15T08:00:00+01:00\","
+                                 "\"shiftCount\":230,\"target\":480,\"expected\":180,"
+                                 "\"time\":\"2027-01-15T09:00:00+01:00\"}";
+    EXPECT_EQ(StatePayload(state), expected);
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(name);
+        TUnderLocale locale(name);
+        if (!locale.Ok())
+            GTEST_SKIP() << name << " is not installed: scripts/install-deps --tests";
+        EXPECT_EQ(StatePayload(state), expected);
+    }
+    state.Shift->Target.reset();
+    EXPECT_NE(StatePayload(state).find(",\"target\":null,\"expected\":null,"), std::string::npos);
 }
 
 TEST(MqttPayloadsTest, TopicPrefixes)

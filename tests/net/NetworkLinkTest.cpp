@@ -1,7 +1,9 @@
 // The MQTT publisher joined to the main window, against a real Mosquitto.
 
+#include "app/TShiftLink.h"
 #include "app/mainwindow/TMenuItem.h"
 #include "tests/net/NetworkLinkFixture.h"
+#include "tests/shift/ShiftTestClock.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -120,6 +122,45 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
     l.Apply(s, &right);
     EXPECT_TRUE(WaitState(TMqttState::Connected));
     EXPECT_TRUE(PumpUntil([&] { return l.Publisher()->Waiting() == 0; }));
+}
+
+// The retained state carries the rate as measured, beyond the gauge's
+// scale, beside the gauge's own, and the shift in progress with its target:
+// what it has made and what it should have made by now.
+TEST_F(NetworkLinkTest, TheStateCarriesBothRatesAndTheShiftsPace)
+{
+    SKIP_WITHOUT_BROKER();
+    settings.Keys["\\Software\\count"]["Target"] = std::int32_t{480};
+    TShiftTestClock wall;
+    wall.now = TShiftTestClock::Cet(2026, 12, 11, 9, 0);
+    Make();
+    TShiftLink shifts(*form, wall.Clock());
+    broker = std::make_unique<TBroker>(dir.Path());
+    ASSERT_TRUE(broker->Start());
+    link = std::make_unique<TNetworkLink>(*form, dir.Path() / "count.outbox");
+    link->FollowShifts(shifts);
+    link->Apply(At(broker->Port()));
+    ASSERT_TRUE(WaitState(TMqttState::Connected));
+    form->cmd_StartStopClick();
+    Pulses(40, 100); // 36,000 an hour, beyond the gauge's 10,000
+
+    TSubscriber late(broker->Port(), "plant/line7");
+    const auto state = [&] {
+        const auto states = late.On("/state");
+        return states.empty() ? std::string() : states.back().Payload;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return state().find("\"count\":40,") != std::string::npos; })) << state();
+    EXPECT_NE(state().find("\"rate\":36000.00,\"gaugeRate\":10000.00,"), std::string::npos) << state();
+    EXPECT_NE(state().find("\"shift\":\"06:00-14:00\",\"shiftStart\":\"2026-12-11T06:00:00+01:00\","
+                           "\"shiftCount\":40,\"target\":480,\"expected\":180,"),
+              std::string::npos)
+        << state();
+
+    // An hour on, without a piece, the expected count has moved on.
+    wall.now += 3600000;
+    shifts.Refresh();
+    EXPECT_TRUE(PumpUntil([&] { return state().find("\"expected\":240,") != std::string::npos; })) << state();
+    link.reset();
 }
 
 // The program itself, killed: the broker tells the world it is offline.

@@ -93,7 +93,9 @@ std::string TShiftTimes::ClockText(int minuteOfDay)
 std::string TShiftTimes::Unreadable(const std::string& text)
 {
     std::string starts;
-    for (const int start : Defaults().Starts())
+    // Kept in a variable: a range over a temporary's member would dangle.
+    const TShiftTimes defaults = Defaults();
+    for (const int start : defaults.Starts())
         starts += (starts.empty() ? "" : ", ") + ClockText(start);
     return "The setting Shifts, \"" + text
            + "\", cannot be read (shift starts are HH:MM separated by commas); the default shifts, starting at "

@@ -47,7 +47,7 @@ struct TCountState {
     TRateZone Zone = TRateZone::None;
     TWallTime Time;
     double GaugeRate = 0;            // as the gauge shows it; as Rate
-    std::optional<TMqttShift> Shift; // none: the state tells no shift
+    std::optional<TMqttShift> Shift{}; // none: the state tells no shift
 };
 
 // <prefix>/state: {"count":..,"rate":..,"gaugeRate":..,"running":..,"zone":..,

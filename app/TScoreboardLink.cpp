@@ -1,6 +1,7 @@
 #include "app/TScoreboardLink.h"
 
 #include "app/TApplication.h"
+#include "app/TShiftLink.h"
 #include "app/TStoredSettings.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mainwindow/TFramePacer.h"
@@ -94,6 +95,16 @@ void TScoreboardLink::TakeSettings()
 void TScoreboardLink::ShowPace(const std::optional<TShiftState>& pace)
 {
     model_.SetPace(pace);
+}
+
+void TScoreboardLink::FollowShifts(const TShiftLink& shifts)
+{
+    const auto take = [this, &shifts] {
+        const TShiftState& state = shifts.State();
+        ShowPace(state.Target ? std::optional<TShiftState>(state) : std::nullopt);
+    };
+    connect(&shifts, &TShiftLink::PaceChanged, this, take);
+    take();
 }
 
 std::vector<TBoardScreen> TScoreboardLink::Screens() const

@@ -13,6 +13,7 @@ class QAction;
 class QScreen;
 class TFormMain;
 class TScoreboard;
+class TShiftLink;
 
 // Joins the scoreboard to the main window: the popup's "Scoreboard .." (the
 // board where it was last), F11 in the main window (the board full screen on
@@ -45,6 +46,11 @@ public:
     const TScoreboardModel& Model() const { return model_; }
     // The shift in progress, for the shift and pace rows; none hides them.
     void ShowPace(const std::optional<TShiftState>& pace);
+    // The board shows the pace of the shifts' link from now on: this
+    // shift's count, and the expected count and the difference, while the
+    // shift has a target (then its count includes what the record holds of
+    // it from before the start); without one, the board shows no shift row.
+    void FollowShifts(const TShiftLink& shifts);
     // The title, the rate's unit and the zone colours, taken again from the
     // window's settings.
     void TakeSettings();

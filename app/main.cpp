@@ -126,6 +126,7 @@ int main(int argc, char** argv)
 #endif
     // The scoreboard for the hall, made when first shown.
     TScoreboardLink scoreboard(FormMain);
+    scoreboard.FollowShifts(shifts);
     std::unique_ptr<Tfm_About> fm_About;
     std::unique_ptr<TFormConfig> FormConfig;
 #ifdef PIECECOUNT_RECORD

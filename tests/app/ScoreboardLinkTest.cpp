@@ -2,12 +2,14 @@
 
 #include "app/BoardPlacement.h"
 #include "app/TScoreboardLink.h"
+#include "app/TShiftLink.h"
 #include "app/mainwindow/TFramePacer.h"
 #include "app/mainwindow/TMenuItem.h"
 #include "app/mainwindow/TPanel.h"
 #include "dialogs/TFormConfig.h"
 #include "gauge/TAnalogMeter.h"
 #include "scoreboard/TScoreboard.h"
+#include "tests/shift/ShiftTestClock.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -74,6 +76,49 @@ TEST_F(ScoreboardLinkTest, TheCountingReachesTheBoardThroughTheSeam)
     link->Scoreboard1Click();
     ASSERT_NE(link->Board(), nullptr);
     EXPECT_EQ(link->Board()->windowTitle(), "Scoreboard");
+}
+
+// The shifts' pace reaches the board: with a target, this shift's count,
+// the count expected by now and the difference, followed as the shift goes
+// on; a shift without a target shows no shift row, and a target set later
+// brings the rows.
+TEST_F(ScoreboardLinkTest, TheShiftsPaceShowsWhileTheShiftHasATarget)
+{
+    settings.Keys["\\Software\\count"]["Target"] = std::int32_t{480};
+    TShiftTestClock wall;
+    wall.now = TShiftTestClock::Cet(2026, 12, 11, 9, 0);
+    TFormMain& f = Make();
+    TShiftLink shifts(f, wall.Clock());
+    auto link = Link();
+    link->FollowShifts(shifts);
+    const TScoreboardModel& m = link->Model();
+    ASSERT_TRUE(m.ShowsTarget());
+    EXPECT_EQ(m.ShiftCaption(), "This shift 06:00-14:00");
+    f.cmd_StartStopClick();
+    Pulses(200, 100);
+    shifts.Refresh();
+    EXPECT_EQ(m.ShiftCountText(), "200");
+    EXPECT_EQ(m.ExpectedText(), "180");
+    EXPECT_EQ(m.DifferenceText(), "+20");
+    EXPECT_FALSE(m.Behind());
+    wall.now = TShiftTestClock::Cet(2026, 12, 11, 10, 0);
+    shifts.Refresh();
+    EXPECT_EQ(m.DifferenceText(), "\u221240");
+    EXPECT_TRUE(m.Behind());
+
+    TShiftDialogValues none;
+    none.Shifts = TShiftTimes::Default;
+    none.Targets = TShiftTargets(0, {});
+    none.ReportZones = f.ReportZones;
+    shifts.Apply(none);
+    EXPECT_FALSE(m.ShowsShift()) << "no target, no shift row";
+    EXPECT_EQ(m.CountText(), "200") << "the count stays";
+    TShiftDialogValues some = none;
+    some.Targets = TShiftTargets(800, {});
+    shifts.Apply(some);
+    EXPECT_TRUE(m.ShowsTarget());
+    EXPECT_EQ(m.ExpectedText(), "400");
+    link.reset();
 }
 
 // The title is the gauge's caption (the Title setting), taken again when

@@ -217,7 +217,8 @@ TEST_F(ProgramProcessTest, AStartWithoutABrokerLoadsNeitherMqttNorSecretLibrarie
 }
 
 // The program copied as "count" is a copy under another name: each window
-// title says so, the main window's, the scoreboard's and a message box's.
+// title says so, the main window's, the scoreboard's, a message box's and
+// the history's.
 // Without a window manager (this display has none) a message box gives the
 // window back when it closes: the keys reach the window again, and it is
 // opaque, without an opacity property left on it.
@@ -264,6 +265,11 @@ TEST_F(ProgramProcessTest, ARenamedCopysTitlesAndItsWindowAfterABox)
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+t")}, env);
     RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}, env);
     ASSERT_TRUE(PumpUntil([&] { return Settings().find("Counter=3") != std::string::npos; })) << Settings();
+#ifdef PIECECOUNT_RECORD
+    Keys(w, {QStringLiteral("ctrl+h")});
+    ASSERT_TRUE(PumpUntil([&] { return windows(QStringLiteral("^History")).size() == 1; }));
+    EXPECT_EQ(title(windows(QStringLiteral("^History")).front()), QStringLiteral("History \u2014 count"));
+#endif
     first.terminate();
     EXPECT_TRUE(Ended(first));
 }

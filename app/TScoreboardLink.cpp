@@ -165,7 +165,7 @@ std::optional<TBoardPlace> TScoreboardLink::Current() const
 {
     if (!board_ || !board_->isVisible())
         return stored_;
-    const QRect normal = board_->isFullScreen() ? board_->normalGeometry() : board_->geometry();
+    const QRect normal = board_->NormalGeometry();
     const QScreen* screen = board_->screen();
     return TBoardPlace{screen ? screen->name().toStdString() : std::string(), FromQRect(normal),
                        board_->FullScreen()};

@@ -133,10 +133,13 @@ void TScoreboard::ShowOn(QScreen* screen, const QRect& normal, bool fullScreen, 
         windowHandle()->setScreen(screen);
     }
     setGeometry(normal);
-    if (fullScreen)
+    normal_ = normal;
+    if (fullScreen) {
         showFullScreen();
-    else
+        CoverScreen();
+    } else {
         showNormal();
+    }
     if (activate) {
         raise();
         activateWindow();
@@ -147,10 +150,31 @@ void TScoreboard::SetFullScreen(bool on)
 {
     if (on == isFullScreen())
         return;
-    if (on)
+    if (on) {
+        normal_ = geometry();
         showFullScreen();
-    else
+        CoverScreen();
+    } else {
         showNormal();
+        // Without a window manager the window keeps the screen's size.
+        if (normal_.isValid() && geometry() != normal_)
+            setGeometry(normal_);
+    }
+}
+
+void TScoreboard::CoverScreen()
+{
+    // A window manager gives a full-screen window its screen; without one
+    // nobody does, and the window would stay as large as before.
+    // (Through the native window: the widget's own setGeometry would end
+    // the full-screen state.)
+    if (const QScreen* s = screen(); s && windowHandle() && geometry() != s->geometry())
+        windowHandle()->setGeometry(s->geometry());
+}
+
+QRect TScoreboard::NormalGeometry() const
+{
+    return isFullScreen() && normal_.isValid() ? normal_ : geometry();
 }
 
 bool TScoreboard::FullScreen() const

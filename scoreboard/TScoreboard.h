@@ -13,6 +13,7 @@
 #include "scoreboard/TScoreboardLayout.h"
 #include "scoreboard/TScoreboardModel.h"
 
+#include <QtCore/QRect>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
@@ -38,6 +39,8 @@ public:
     void ShowOn(QScreen* screen, const QRect& normal, bool fullScreen, bool activate);
     void SetFullScreen(bool on);
     bool FullScreen() const;
+    // Its geometry when not full screen.
+    QRect NormalGeometry() const;
 
     // Told when the window is closed (it is hidden, not destroyed).
     std::function<void()> OnClosed;
@@ -63,6 +66,8 @@ protected:
 private:
     void ModelChanged(unsigned parts);
     void Relayout();
+    // Full screen on the window's screen, also without a window manager.
+    void CoverScreen();
     QColor RateColor() const;
     void DrawCell(class QPainter& p, const TBoardCell& cell, const QString& caption, const QString& value,
                   const QColor& color) const;
@@ -70,4 +75,5 @@ private:
     TScoreboardModel& model_;
     TScoreboardLayout layout_;
     std::array<QColor, 3> zoneColors_; // low, OK, high
+    QRect normal_;                     // the geometry before full screen
 };

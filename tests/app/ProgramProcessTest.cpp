@@ -218,7 +218,8 @@ TEST_F(ProgramProcessTest, AStartWithoutABrokerLoadsNeitherMqttNorSecretLibrarie
 
 // The program copied as "count" is a copy under another name: each window
 // title says so, the main window's, the scoreboard's, a message box's and
-// the history's.
+// the history's. F11 puts the board full screen, covering the screen with no
+// window manager to do it.
 // Without a window manager (this display has none) a message box gives the
 // window back when it closes: the keys reach the window again, and it is
 // opaque, without an opacity property left on it.
@@ -245,7 +246,16 @@ TEST_F(ProgramProcessTest, ARenamedCopysTitlesAndItsWindowAfterABox)
 
     Keys(w, {QStringLiteral("F11")});
     ASSERT_TRUE(PumpUntil([&] { return windows(QStringLiteral("^Scoreboard")).size() == 1; }));
-    EXPECT_EQ(title(windows(QStringLiteral("^Scoreboard")).front()), QStringLiteral("Scoreboard \u2014 count"));
+    const QString board = windows(QStringLiteral("^Scoreboard")).front();
+    EXPECT_EQ(title(board), QStringLiteral("Scoreboard \u2014 count"));
+    // Full screen without a window manager too: the board covers the screen.
+    const QString screen = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, env);
+    ASSERT_TRUE(PumpUntil([&] {
+        const QString shape =
+            RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), board}, env);
+        return shape.contains(QStringLiteral("X=0\nY=0\nWIDTH=") + screen.section(u' ', 0, 0) + QStringLiteral("\nHEIGHT=")
+                              + screen.section(u' ', 1, 1));
+    }));
 
     Keys(w, {QStringLiteral("Return")}); // START: its line is lost, and a box says so
     QString box;

@@ -59,6 +59,7 @@ TScoreboardLink::TScoreboardLink(TFormMain& form)
     connect(&form, &TFormMain::ConfigurationTaken, this, [this] { TakeSettings(); });
     connect(qApp, &QGuiApplication::screenRemoved, this, &TScoreboardLink::ScreenRemoved);
     form.AddCountObserver(this);
+    form.installEventFilter(this);
 
     // Back where it was when the program ended, once the main window shows.
     if (reopen_)
@@ -74,12 +75,24 @@ TScoreboardLink::TScoreboardLink(TFormMain& form)
 TScoreboardLink::~TScoreboardLink()
 {
     form_.RemoveCountObserver(this);
+    form_.removeEventFilter(this);
     if (board_) {
         if (board_->isVisible())
             Store(true);
         form_.FramePacer->Remove(board_.get());
         board_->OnClosed = nullptr;
     }
+}
+
+bool TScoreboardLink::eventFilter(QObject* watched, QEvent* e)
+{
+    // The main window closes: the program ends, and the board is closed
+    // with the other windows (at an end request) or stays shown.
+    if (watched == &form_ && e->type() == QEvent::Close && board_ && board_->isVisible()) {
+        ending_ = true;
+        TApplication::Guarded([this] { Store(true); });
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 void TScoreboardLink::TakeSettings()
@@ -126,7 +139,12 @@ void TScoreboardLink::MakeBoard()
     if (board_)
         return;
     board_ = std::make_unique<TScoreboard>(model_);
-    board_->OnClosed = [this] { TApplication::Guarded([this] { Store(false); }); };
+    board_->OnClosed = [this] {
+        // Closed by the program's end (all windows close after the main
+        // window): it was shown when the program ended.
+        if (!ending_)
+            TApplication::Guarded([this] { Store(false); });
+    };
     form_.FramePacer->Add(board_.get());
     TakeSettings();
 }

@@ -62,6 +62,9 @@ public:
     void OnPortLost(bool lost) override;
     void OnStoppage(bool still) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void Show(const TBoardPlace& place, bool activate);
     void MakeBoard();
@@ -77,4 +80,5 @@ private:
     std::unique_ptr<TScoreboard> board_;
     std::optional<TBoardPlace> stored_;
     bool reopen_ = false;
+    bool ending_ = false; // the main window closed while the board was shown
 };

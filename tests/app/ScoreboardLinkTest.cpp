@@ -15,6 +15,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -181,7 +182,8 @@ TEST_F(ScoreboardLinkTest, PopupItemAndF11)
 
 // Nothing is stored of a board never shown. Shown, its screen, normal
 // geometry and full-screen state are kept, and a board shown when the
-// program ended comes back at the next start.
+// program ended (also by an end request, which closes every window) comes
+// back at the next start.
 TEST_F(ScoreboardLinkTest, ItsPlaceIsStoredOnceShownAndComesBack)
 {
     Make();
@@ -214,6 +216,17 @@ TEST_F(ScoreboardLinkTest, ItsPlaceIsStoredOnceShownAndComesBack)
     EXPECT_EQ(link->Board()->normalGeometry(), QRect(40, 50, 400, 300));
     link->Board()->close();
     EXPECT_EQ(std::get<std::int32_t>(Stored("ScoreboardOpen")), 0);
+
+    // An end request (SIGTERM, the session's end) ends the main window and
+    // then closes all windows: the board was shown when the program ended.
+    form->show();
+    link->Scoreboard1Click();
+    form->EndOrderly();
+    QApplication::closeAllWindows();
+    EXPECT_FALSE(link->Board()->isVisible());
+    EXPECT_EQ(std::get<std::int32_t>(Stored("ScoreboardOpen")), 1);
+    link.reset();
+    EXPECT_EQ(std::get<std::int32_t>(Stored("ScoreboardOpen")), 1);
 }
 
 // The board shows at the count panel's pace: while the panel holds its

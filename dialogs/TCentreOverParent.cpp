@@ -1,6 +1,7 @@
 #include "dialogs/TCentreOverParent.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
@@ -20,6 +21,20 @@ QPoint TCentreOverParent::FramePosition(const QRect& parentFrame, const QSize& c
     return QPoint(parentFrame.x() + (parentFrame.width() - w) / 2, parentFrame.y() + (parentFrame.height() - h) / 2);
 }
 
+QRect TCentreOverParent::KeptWithin(const QRect& frame, const QRect& area)
+{
+    QRect r = frame;
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
 QMargins TCentreOverParent::FrameNow() const
 {
     const QWindow* window = dialog_->windowHandle();
@@ -36,7 +51,11 @@ void TCentreOverParent::Centre()
     // The client area is placed, inside the frame assumed: whether a window
     // manager takes a window's position for its frame or its client area
     // differs from one window manager and one showing to the next.
-    const QPoint frameAt = FramePosition(parent->frameGeometry(), dialog_->size(), assumed_);
+    QPoint frameAt = FramePosition(parent->frameGeometry(), dialog_->size(), assumed_);
+    if (const QScreen* screen = parent->screen()) {
+        const QSize whole = dialog_->size().grownBy(assumed_);
+        frameAt = KeptWithin(QRect(frameAt, whole), screen->availableGeometry()).topLeft();
+    }
     dialog_->setGeometry(QRect(frameAt + QPoint(assumed_.left(), assumed_.top()), dialog_->size()));
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 // placement, which guesses the parent's frame, is not used. The dialog's own
 // frame is known only once a window manager has framed it: until then the
 // one seen last is assumed, and the dialog is centred again as soon as the
-// real one is known, once per showing.
+// real one is known, once per showing. A dialog that would reach beyond its
+// parent's screen is moved back onto it.
 class TCentreOverParent : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,13 @@ public:
     // leaves the extra pixel right and below, a negative one is truncated
     // toward zero.
     static QPoint FramePosition(const QRect& parentFrame, const QSize& client, const QMargins& frame);
+
+    // `frame` moved as little as needed to lie within `area` (the screen's
+    // free area): a dialog centred over a window near the screen's edge
+    // (the main window starts in its top left corner) would otherwise lose
+    // its top or side; one larger than the area keeps its top left corner in
+    // it.
+    static QRect KeptWithin(const QRect& frame, const QRect& area);
 
     // Places the dialog now.
     void Centre();

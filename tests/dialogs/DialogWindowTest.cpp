@@ -111,6 +111,26 @@ TEST(DialogPlacement, FrameCentredOverTheParentsFrame)
             << c.client.width() << "x" << c.client.height() << " frame " << c.frame.top();
 }
 
+// A dialog centred over a window near the screen's edge is moved back onto
+// the screen, as little as needed; a frame larger than the screen keeps its
+// top left corner on it.
+TEST(DialogPlacement, KeptOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const std::pair<QRect, QPoint> cases[] = {
+        {QRect(12, -88, 199, 420), QPoint(12, 0)},       // the main window in the top left corner
+        {QRect(-30, 500, 199, 420), QPoint(0, 500)},     // beyond the left edge
+        {QRect(1800, 900, 199, 420), QPoint(1721, 660)}, // beyond the right and the bottom
+        {QRect(300, 200, 199, 420), QPoint(300, 200)},   // within: unmoved
+        {QRect(-10, -10, 2000, 1200), QPoint(0, 0)},     // larger than the screen
+    };
+    for (const auto& [frame, expected] : cases)
+        EXPECT_EQ(TCentreOverParent::KeptWithin(frame, screen).topLeft(), expected) << frame.x() << "," << frame.y();
+    // A second screen to the left, at negative coordinates.
+    EXPECT_EQ(TCentreOverParent::KeptWithin(QRect(-1000, -50, 199, 420), QRect(-1280, 0, 1280, 1024)).topLeft(),
+              QPoint(-1000, 0));
+}
+
 TEST(ApplicationNames, WindowTitlesGetNothingAppended)
 {
     // A display name, once set, would be appended to every window's title

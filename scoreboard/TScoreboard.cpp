@@ -166,10 +166,14 @@ void TScoreboard::CoverScreen()
 {
     // A window manager gives a full-screen window its screen; without one
     // nobody does, and the window would stay as large as before.
-    // (Through the native window: the widget's own setGeometry would end
-    // the full-screen state.)
-    if (const QScreen* s = screen(); s && windowHandle() && geometry() != s->geometry())
-        windowHandle()->setGeometry(s->geometry());
+    // A framed window has a window manager, which is not to be raced: it
+    // would take the geometry for a normal window's. (Through the native
+    // window: the widget's own setGeometry would end the full-screen state.)
+    QWindow* window = windowHandle();
+    if (!window || !window->frameMargins().isNull())
+        return;
+    if (const QScreen* s = screen(); s && geometry() != s->geometry())
+        window->setGeometry(s->geometry());
 }
 
 QRect TScoreboard::NormalGeometry() const

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class TAnimated;
@@ -179,9 +180,14 @@ public:
     // The settings: read at start-up, written at the end, and also at every
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
+    // A failure to save is said on standard error once and shown by
+    // SettingsMark until a save succeeds; the next save tries again.
     void WriteSettings();
     static constexpr int SaveDelayMs = 1000;
     QTimer* SaveTimer = nullptr;
+    // The quiet mark below the animation, shown while the settings file
+    // could not be read whole or the last save failed; its tooltip says why.
+    QLabel* SettingsMark = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
 
@@ -268,4 +274,9 @@ private:
     bool protocolLossShown_ = false;
     bool inStoppage_ = false;
     std::function<void()> openHistory_;
+
+    // Shows `word` in SettingsMark, with `text` in its tooltip and on
+    // standard error, or hides the mark when `text` is empty.
+    void ShowSettingsProblem(const QString& word, const QString& text);
+    bool saveFailing_ = false;
 };

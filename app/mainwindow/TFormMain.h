@@ -162,7 +162,9 @@ public:
     // The line stands still during a run: the needle falls to the scale's
     // minimum and the count panel turns amber; with bit 1 of ReportZones a
     // "HALT" line is written. The end restores the count panel (the next
-    // piece moves the needle) and, when a piece ended it, writes "GO".
+    // piece moves the needle) and, when a piece ended it, writes "GO". While
+    // the port is lost no stoppage begins, and the lost port's face wins
+    // over one going on.
     void StoppageBegan();
     void StoppageEnded(bool byPiece);
     bool InStoppage() const { return inStoppage_; }
@@ -201,7 +203,9 @@ public:
     void OpenChosenPort();
     // The chosen port's device went away: the window shows it (grey digits,
     // "COMn (lost)" in the menu) and the port is opened again every
-    // ReconnectMs until the device is back; choosing a port ends that.
+    // ReconnectMs until the device is back; choosing a port ends that. With
+    // bit 2 of ReportZones the protocol gets "LOST" and, once it is back,
+    // "FOUND".
     void ComPortLost();
     void ReconnectTimerTimer();
     bool PortLost() const { return portLost_; }
@@ -271,6 +275,8 @@ private:
     bool appActive_ = true;
     bool portLost_ = false;
     void ShowPortLost(bool lost);
+    // The count panel's colours and tooltip for the port's and the run's state.
+    void ShowCounterFace();
     bool protocolLossShown_ = false;
     bool inStoppage_ = false;
     std::function<void()> openHistory_;

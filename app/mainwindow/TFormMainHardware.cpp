@@ -123,6 +123,9 @@ void TFormMain::mDebounceClick(TMenuItem* item)
 {
     item->setChecked(true);
     Debounce = item->Tag();
+    // The port hands a closure's chatter over with the tick of its first
+    // change, however late its watcher wakes.
+    ComPort->SetSettleTime(static_cast<std::uint32_t>(Debounce));
 }
 
 void TFormMain::ComPortDSR()

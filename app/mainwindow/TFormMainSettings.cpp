@@ -76,6 +76,7 @@ void TFormMain::ReadSettings()
     }
     if (s.Debounce)
         Debounce = *s.Debounce;
+    ComPort->SetSettleTime(static_cast<std::uint32_t>(Debounce));
     for (TMenuItem* item : FDebounceItems)
         item->setChecked(item->Tag() == Debounce);
     if (s.Port)

@@ -258,20 +258,22 @@ private:
     // Ends the settling at the reading of tick `woke`. A contact's chatter
     // leaves its line the way its first change did; a line that stands the
     // other way (its run has an even number of changes) was changed again
-    // before that reading, by the next piece or its end: that last change is
-    // handed over on its own, with the tick of the reading.
-    void PublishSettled(std::vector<TPortEvent>& held, std::uint32_t woke)
+    // before that reading, by the next piece or the end of this one: that
+    // last change starts a settling of its own, from the tick of the reading,
+    // which its own chatter joins. With `last`, everything goes.
+    void Settle(std::vector<TPortEvent>& held, std::uint32_t woke, bool last)
     {
         std::vector<TPortEvent> runs;
+        std::vector<TPortEvent> next;
         for (const TPortEvent& run : held) {
-            if (run.Changes >= 2 && run.Changes % 2 == 0) {
+            if (!last && run.Changes >= 2 && run.Changes % 2 == 0) {
                 runs.push_back({run.Events, run.Status ^ ModemLinesOf(run.Events), run.Tick, run.Changes - 1});
-                runs.push_back({run.Events, run.Status, woke, 1});
+                next.push_back({run.Events, run.Status, woke, 1});
             } else {
                 runs.push_back(run);
             }
         }
-        held.clear();
+        held = std::move(next);
         Publish(runs);
     }
 
@@ -429,9 +431,9 @@ private:
             }
             Join(held, found);
             if (static_cast<std::uint32_t>(woke - held.front().Tick) > settle) // wraps
-                PublishSettled(held, woke);
+                Settle(held, woke, false);
         }
-        PublishSettled(held, Ticks().GetTickCount()); // what was taken still counts
+        Settle(held, 0, true); // what was taken still counts
         if (!ok && !noLines && !stop_.load()) {
             broken_.store(true);
             sys_.RaiseEventFd(wakeFd_);

@@ -119,6 +119,32 @@ TEST_F(PosixDebounceTest, EachClosureCountsOnceHoweverLateTheWatcherWakes)
     }
 }
 
+// The reading that ends the settling of a release comes late, when the next
+// closure has begun: that closure's first change starts a settling of its
+// own, which its chatter joins, and it counts once.
+TEST_F(PosixDebounceTest, AClosureCaughtByTheLateEndOfAReleaseCountsOnce)
+{
+    settings.Keys["\\Software\\count"]["Port"] = std::int32_t{1};
+    settings.Keys["\\Software\\count"]["Debounce"] = std::int32_t{10};
+    TFormMain& f = Make();
+    ASSERT_TRUE(sys.WaitFor([](Sys& s) { return s.modemWaiters == 1; }));
+    f.cmd_StartStopClick();
+    const std::int32_t before = f.Count();
+    Wake({true, false, true, false, true}, 0);
+    Elapse(20);
+    constexpr int closures = 4;
+    for (int i = 1; i < closures; ++i) {
+        Elapse(30);
+        Wake({false}, 0);                  // the release
+        Wake({true}, 12);                  // the next closure, read with the release's late end
+        Wake({false, true, false, true}, 0); // its chatter
+        Elapse(20);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return f.Count() - before >= closures; }, 2000));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(f.Count() - before, closures);
+}
+
 } // namespace
 
 #endif

@@ -163,6 +163,26 @@ TEST(DayHistoryTest, AnOpenStoppageLastsUntilNow)
     EXPECT_EQ(h.Shifts[0].StoppageMs, 15 * 60000);
 }
 
+// The times the port was lost have spans of their own, clipped to the day's
+// shifts like the stoppages; one that goes on lasts until now.
+TEST(DayHistoryTest, LossesHaveSpansOfTheirOwn)
+{
+    TMemorySource s;
+    const std::int64_t begin = Local(2026, 12, 11, 10, 0).toMSecsSinceEpoch();
+    const std::int64_t night = Local(2026, 12, 11, 23, 50).toMSecsSinceEpoch();
+    const std::int64_t morning = Local(2026, 12, 12, 5, 30).toMSecsSinceEpoch();
+    s.losses.push_back({Local(2026, 12, 11, 5, 0).toMSecsSinceEpoch(), begin - 3600000, 3600}); // begun before the first shift
+    s.losses.push_back({begin, TLossRecord::Open, 3600});
+    s.losses.push_back({night, night + 40 * 60000, 3600});
+    s.losses.push_back({morning, Local(2026, 12, 12, 6, 30).toMSecsSinceEpoch(), 3600});
+    const TDayHistory h = TDayHistory::Build(s, QDate(2026, 12, 11), kBerlin, kPlan, begin + 15 * 60000);
+    EXPECT_EQ(h.LossSpans, (std::vector<TTimeSpan>{{h.BeginUtcMs, begin - 3600000},
+                                                   {begin, begin + 15 * 60000},
+                                                   {night, night + 40 * 60000},
+                                                   {morning, h.EndUtcMs}}));
+    EXPECT_TRUE(h.StoppageSpans.empty());
+}
+
 TEST(ShiftPlanTest, ParsesStartsAndRejectsMalformedOnes)
 {
     EXPECT_EQ(TShiftPlan::Parse(QStringLiteral(" 22:00, 6:00,14:00,06:00"))->Starts(), (std::vector<int>{360, 840, 1320}));

@@ -106,6 +106,9 @@ TEST_F(SettingsFaultsTest, ASettingsFileOfSeveralMiBGivesItsCountAndIsKept)
 // Numbers go into the settings file the same way whatever the user's locale.
 TEST(StoredSettingsLocale, NumbersAreWrittenTheSameUnderEveryLocale)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the registry keeps integers as integers; the settings file is the POSIX store";
+#endif
     TStoredSettings values;
     values.Left = -1234567;
     values.Top = 1234567;
@@ -124,12 +127,10 @@ TEST(StoredSettingsLocale, NumbersAreWrittenTheSameUnderEveryLocale)
     const std::string expected = written(plain.Path());
     EXPECT_NE(expected.find("Left=-1234567\nTop=1234567\n"), std::string::npos) << expected;
     EXPECT_NE(expected.find("Max=12346\nMul=3600000\n"), std::string::npos) << expected;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    for (const char* name : ForeignNumberLocales) {
         SCOPED_TRACE(name);
         TLocaleScope locale(name);
-        ASSERT_TRUE(locale.Ok) << name << " is not installed (scripts/install-deps --tests generates it)";
-        ASSERT_EQ(QLocale().toString(1234567), name[0] == 'd' ? QStringLiteral("1.234.567")
-                                                               : QString::fromUtf8("1\u202f234\u202f567"));
+        ASSERT_TRUE(locale.Took());
         TTempFolder folder;
         EXPECT_EQ(written(folder.Path()), expected);
         TFileSettingsStore store(folder.Path());

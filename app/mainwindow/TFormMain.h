@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class TAnimated;
@@ -164,7 +165,9 @@ public:
     // The line stands still during a run: the needle falls to the scale's
     // minimum and the count panel turns amber; with bit 1 of ReportZones a
     // "HALT" line is written. The end restores the count panel (the next
-    // piece moves the needle) and, when a piece ended it, writes "GO".
+    // piece moves the needle) and, when a piece ended it, writes "GO". While
+    // the port is lost no stoppage begins, and the lost port's face wins
+    // over one going on.
     void StoppageBegan();
     void StoppageEnded(bool byPiece);
     bool InStoppage() const { return inStoppage_; }
@@ -189,9 +192,14 @@ public:
     // The settings: read at start-up, written at the end, and also at every
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
+    // A failure to save is said on standard error once and shown by
+    // SettingsMark until a save succeeds; the next save tries again.
     void WriteSettings();
     static constexpr int SaveDelayMs = 1000;
     QTimer* SaveTimer = nullptr;
+    // The quiet mark below the animation, shown while the settings file
+    // could not be read whole or the last save failed; its tooltip says why.
+    QLabel* SettingsMark = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
     // Restores the window after a dialog of its own has closed.
@@ -207,7 +215,9 @@ public:
     void OpenChosenPort();
     // The chosen port's device went away: the window shows it (grey digits,
     // "COMn (lost)" in the menu) and the port is opened again every
-    // ReconnectMs until the device is back; choosing a port ends that.
+    // ReconnectMs until the device is back; choosing a port ends that. With
+    // bit 2 of ReportZones the protocol gets "LOST" and, once it is back,
+    // "FOUND".
     void ComPortLost();
     void ReconnectTimerTimer();
     bool PortLost() const { return portLost_; }
@@ -288,8 +298,15 @@ private:
     bool appActive_ = true;
     bool portLost_ = false;
     void ShowPortLost(bool lost);
+    // The count panel's colours and tooltip for the port's and the run's state.
+    void ShowCounterFace();
     bool protocolLossShown_ = false;
     bool inStoppage_ = false;
     std::function<void()> openHistory_;
     std::vector<std::pair<QString, std::function<QString()>>> filesInUse_;
+
+    // Shows `word` in SettingsMark, with `text` in its tooltip and on
+    // standard error, or hides the mark when `text` is empty.
+    void ShowSettingsProblem(const QString& word, const QString& text);
+    bool saveFailing_ = false;
 };

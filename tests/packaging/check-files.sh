@@ -48,11 +48,12 @@ program --help | grep -q -- --version || fail "piececount --help does not list -
 status=0
 program --no-such-option 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ends with exit code $status, expected 2"
-# The record's module is found from the installed program: an export of an
-# empty record writes the CSV header.
+# The record's module is found from the installed program: the export, which
+# the module runs, says that there is no record yet and fails.
 data=$(mktemp -d)
-header=$(XDG_DATA_HOME="$data" program --export-csv - 2>&1) || fail "piececount --export-csv - failed: $header"
+status=0
+said=$(XDG_DATA_HOME="$data" program --export-csv - 2>&1) || status=$?
 rm -rf "$data"
-header=${header%$'\r'}
-[ "$header" = "local_time,pieces,running_seconds" ] || fail "piececount --export-csv - wrote '$header'"
+[ "$status" -eq 1 ] && [ "$said" = "no record at $data/piececount/piececount.sqlite" ] ||
+  fail "piececount --export-csv - with no record ended with $status, saying '$said'"
 echo "OK: $(wc -l <"$here/installed-files.txt") files, validators pass, version $version"

@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -119,16 +120,9 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::filesystem::path outboxFile)
                          s.MqttSeq->c_str());
     }
 
-    // "Network .." right after "Protocol .." in the popup menu.
-    Network1 = new TMenuItem(QStringLiteral("Network ..\tCtrl+N"), form.PopupMenu1);
-    form.PopupMenu1->insertAction(form.Hardware1, Network1);
-    connect(Network1, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Network1Click(); }); });
-    // Its key, as the main window's other keys.
-    mNetwork = new TMenuItem(QStringLiteral("Network"), &form);
-    mNetwork->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mNetwork->setShortcutContext(Qt::WindowShortcut);
-    form.addAction(mNetwork);
-    connect(mNetwork, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Network1Click(); }); });
+    // "Network .." right after "Protocol .." in the popup menu, and its key.
+    std::tie(Network1, mNetwork) = form.AddCommand(QStringLiteral("Network"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                                   form.Hardware1, this, [this] { Network1Click(); });
 
     // The mark sits in the free strip below the animation.
     NetStatus = new QLabel(form.Panel1);

@@ -16,6 +16,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QMenu>
 
+#include <tuple>
+
 namespace {
 
 QRect ToQRect(const TScreenRect& r)
@@ -40,18 +42,12 @@ TScoreboardLink::TScoreboardLink(TFormMain& form)
                               s.ScoreboardFull.value_or(false)};
     reopen_ = stored_ && s.ScoreboardOpen.value_or(false);
 
-    // "Scoreboard .." right after "History .." in the popup menu.
-    Scoreboard1 = new TMenuItem(QStringLiteral("Scoreboard ..\tF11"), form.PopupMenu1);
+    // "Scoreboard .." right after "History .." in the popup menu, and F11.
     const QList<QAction*> items = form.PopupMenu1->actions();
     const qsizetype history = items.indexOf(form.History1);
-    form.PopupMenu1->insertAction(items.value(history + 1, form.Hardware1), Scoreboard1);
-    connect(Scoreboard1, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Scoreboard1Click(); }); });
-    mScoreboard = new TMenuItem(QStringLiteral("Scoreboard"), &form);
-    mScoreboard->setShortcut(QKeySequence(Qt::Key_F11));
-    mScoreboard->setShortcutContext(Qt::WindowShortcut);
-    form.addAction(mScoreboard);
-    connect(mScoreboard, &QAction::triggered, this,
-            [this] { TApplication::Guarded([this] { mScoreboardClick(); }); });
+    std::tie(Scoreboard1, mScoreboard) =
+        form.AddCommand(QStringLiteral("Scoreboard"), QKeySequence(Qt::Key_F11), items.value(history + 1, form.Hardware1),
+                        this, [this] { Scoreboard1Click(); }, [this] { mScoreboardClick(); });
 
     TakeSettings();
     model_.SetStoppage(form.InStoppage());

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -86,14 +87,8 @@ TShiftLink::TShiftLink(TFormMain& form, TLocalClock clock)
     pace_.SetTargets(TargetsOf(target_, shiftTargets_));
 
     // "Shift .." right below "Configuration ..", and its key.
-    Shift1 = new TMenuItem(QStringLiteral("Shift ..\tCtrl+F"), form.PopupMenu1);
-    form.PopupMenu1->insertAction(form.Protocol1, Shift1);
-    connect(Shift1, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Shift1Click(); }); });
-    mShift = new TMenuItem(QStringLiteral("Shift"), &form);
-    mShift->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    mShift->setShortcutContext(Qt::WindowShortcut);
-    connect(mShift, &QAction::triggered, this, [this] { TApplication::Guarded([this] { Shift1Click(); }); });
-    form.addAction(mShift);
+    std::tie(Shift1, mShift) = form.AddCommand(QStringLiteral("Shift"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                                               form.Protocol1, this, [this] { Shift1Click(); });
 
     // The readout sits in the count panel's lower right corner, below the
     // digits' line, on a black chip that stays black when the panel turns

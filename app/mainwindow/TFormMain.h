@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -202,6 +203,13 @@ public:
     QLabel* SettingsMark = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
+    // A command a link adds: its popup item "<caption> .." with the key's
+    // text, put before `before`, and the key acting in this window (an item
+    // named <caption>, returned second). `handler` runs guarded while
+    // `context` lives; the key runs `keyHandler` where one is given.
+    std::pair<TMenuItem*, TMenuItem*> AddCommand(const QString& caption, const QKeySequence& key, QAction* before,
+                                                 QObject* context, const std::function<void()>& handler,
+                                                 const std::function<void()>& keyHandler = {});
     // Restores the window after a dialog of its own has closed.
     void DialogClosed();
 

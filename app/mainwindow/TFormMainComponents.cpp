@@ -186,6 +186,24 @@ TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequ
     return item;
 }
 
+std::pair<TMenuItem*, TMenuItem*> TFormMain::AddCommand(const QString& caption, const QKeySequence& key,
+                                                       QAction* before, QObject* context,
+                                                       const std::function<void()>& handler,
+                                                       const std::function<void()>& keyHandler)
+{
+    const auto run = [handler] { TApplication::Guarded(handler); };
+    const auto runKey = [key = keyHandler ? keyHandler : handler] { TApplication::Guarded(key); };
+    auto* item = new TMenuItem(caption + QStringLiteral(" ..\t") + key.toString(QKeySequence::PortableText), PopupMenu1);
+    PopupMenu1->insertAction(before, item);
+    connect(item, &QAction::triggered, context, run);
+    auto* keyItem = new TMenuItem(caption, this);
+    keyItem->setShortcut(key);
+    keyItem->setShortcutContext(Qt::WindowShortcut);
+    connect(keyItem, &QAction::triggered, context, runKey);
+    addAction(keyItem);
+    return {item, keyItem};
+}
+
 void TFormMain::CreateMenus()
 {
     // The popup shows the shortcuts beside its items; the keys themselves act

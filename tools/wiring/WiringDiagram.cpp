@@ -121,14 +121,14 @@ namespace {
 Diagram SensorDiagram(bool pnp)
 {
     const double yIn = 290, yInMinus = 340, yGnd = 410;
-    const double yBn = 260, yBk = 315, yBu = 370;
-    const double yPlus = 98.5, yMinus = 137;
+    const double yBn = 275, yBk = 322, yBu = 370;
+    const double yPlus = 115, yMinus = 150;
     Diagram d;
     d.File = pnp ? QStringLiteral("wiring-pnp.png") : QStringLiteral("wiring-npn.png");
     d.Title = pnp ? QStringLiteral("A 24 V PNP sensor through an optocoupler module")
                   : QStringLiteral("A 24 V NPN sensor through an optocoupler module");
     d.Size = QSize(1010, 560);
-    const QRectF supply(30, 60, 230, 110), sensor(30, 220, 230, 180), opto(400, 200, 240, 200);
+    const QRectF supply(30, 60, 230, 120), sensor(30, 200, 230, 200), opto(400, 200, 240, 200);
     const auto at = [](const QRectF& box, double y) { return (y - box.top()) / box.height(); };
     d.Parts = {
         Part{QStringLiteral("supply"),
@@ -155,9 +155,9 @@ Diagram SensorDiagram(bool pnp)
               {QStringLiteral("E"), QStringLiteral("E"), Side::Right, at(opto, yInMinus)}}},
         Db9(QRectF(760, 60, 220, 380), Side::Left, yIn, yInMinus, yGnd)};
     d.Wires = {
-        Wire{QStringLiteral("supply.+"), QStringLiteral("sensor.BN"), kBrown, QStringLiteral("+24 V"),
+        Wire{QStringLiteral("supply.+"), QStringLiteral("sensor.BN"), kBrown, QString(),
              {QPointF(300, yPlus), QPointF(300, yBn)}, 0},
-        Wire{QStringLiteral("supply.-"), QStringLiteral("sensor.BU"), kBlue, QStringLiteral("0 V"),
+        Wire{QStringLiteral("supply.-"), QStringLiteral("sensor.BU"), kBlue, QString(),
              {QPointF(330, yMinus), QPointF(330, yBu)}, 0},
         Wire{QStringLiteral("opto.C"), QStringLiteral("db9.4"), kDtr, QStringLiteral("DTR"), {}, 0},
         Wire{QStringLiteral("opto.E"), QStringLiteral("db9.6"), kDsr, QStringLiteral("DSR"), {}, 0},

@@ -158,7 +158,7 @@ void DrawOptocoupler(QPainter& p, const Part& part)
 void DrawSensor(QPainter& p, const QRectF& area)
 {
     // A threaded barrel with its lens, and the beam.
-    const QRectF barrel(area.left() + 14, area.center().y() - 16, 90, 32);
+    const QRectF barrel(area.left() + 14, area.bottom() - 44, 64, 28);
     p.setPen(QPen(kPartEdge, 1.5));
     p.setBrush(QColor(0xB8, 0xC0, 0xC8));
     p.drawRoundedRect(barrel, 4, 4);
@@ -167,15 +167,21 @@ void DrawSensor(QPainter& p, const QRectF& area)
     p.setBrush(QColor(0xE0, 0x7A, 0x10));
     p.drawEllipse(QPointF(barrel.right(), barrel.center().y()), 5, 12);
     p.setPen(QPen(QColor(0xE0, 0x7A, 0x10), 2, Qt::DashLine));
-    p.drawLine(QPointF(barrel.right() + 8, barrel.center().y()), QPointF(barrel.right() + 40, barrel.center().y()));
+    p.drawLine(QPointF(barrel.right() + 8, barrel.center().y()), QPointF(barrel.right() + 34, barrel.center().y()));
 }
 
 void DrawSupply(QPainter& p, const QRectF& area)
 {
     p.setPen(kInk);
     p.setFont(Font(20, true));
-    p.drawText(QRectF(area.left() + 10, area.top(), 110, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("24 V ⎓"));
+    const QRectF text(area.left() + 10, area.top(), 70, area.height());
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("24 V"));
+    // The sign of direct current: a line over a dashed line.
+    const double x = text.right(), y = text.center().y();
+    p.setPen(QPen(kInk, 2));
+    p.drawLine(QPointF(x, y - 4), QPointF(x + 24, y - 4));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(x + i * 9, y + 4), QPointF(x + i * 9 + 6, y + 4));
 }
 
 void DrawPart(QPainter& p, const Part& part)
@@ -257,8 +263,12 @@ QImage Paint(const Diagram& d)
     p.drawText(QPointF(30, 36), d.Title);
     for (const Part& part : d.Parts)
         DrawPart(p, part);
-    for (const Wire& w : d.Wires)
-        DrawWire(p, d, w);
+    // Resistors' wires first: where one shares a stretch with a signal's
+    // wire, the signal's colour shows.
+    for (const bool resistors : {true, false})
+        for (const Wire& w : d.Wires)
+            if (w.Resistor == resistors)
+                DrawWire(p, d, w);
     p.setBrush(kInk);
     p.setPen(Qt::NoPen);
     for (const QPointF& j : d.Junctions)

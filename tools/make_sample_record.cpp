@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch() / kMinuteMs;
     const std::int64_t first = now - 360;
     const std::int64_t breakFrom = first + 150, breakTo = first + 180; // between two runs
-    const std::int64_t haltFrom = first + 250, haltTo = first + 275;  // a stoppage in the second
+    const std::int64_t haltFrom = first + 250, haltTo = first + 275;   // a stoppage in the second
     TRecordBatch batch;
     std::int32_t count = 0;
     std::uint32_t noise = 12345;
@@ -60,7 +60,8 @@ int main(int argc, char** argv)
         count += static_cast<std::int32_t>(pieces);
         batch.Minutes.push_back(TMinuteRecord{m, OffsetAt(m * kMinuteMs), pieces, kMinuteMs});
     }
-    batch.Stoppages.push_back(TStoppageRecord{haltFrom * kMinuteMs, haltTo * kMinuteMs, OffsetAt(haltFrom * kMinuteMs)});
+    batch.Stoppages.push_back(
+        TStoppageRecord{haltFrom * kMinuteMs, haltTo * kMinuteMs, OffsetAt(haltFrom * kMinuteMs)});
     event(now, "STOP");
     if (!store.Write(batch)) {
         std::fprintf(stderr, "make_sample_record: %s\n", qPrintable(store.Problem()));

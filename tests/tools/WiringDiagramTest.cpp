@@ -19,9 +19,11 @@ using Pairs = std::vector<std::pair<const char*, const char*>>;
 void ExpectJoined(const Diagram& d, const Pairs& joined, const Pairs& apart)
 {
     for (const auto& [a, b] : joined)
-        EXPECT_TRUE(d.Joined(QString::fromUtf8(a), QString::fromUtf8(b))) << qPrintable(d.File) << ": " << a << " - " << b;
+        EXPECT_TRUE(d.Joined(QString::fromUtf8(a), QString::fromUtf8(b)))
+            << qPrintable(d.File) << ": " << a << " - " << b;
     for (const auto& [a, b] : apart)
-        EXPECT_FALSE(d.Joined(QString::fromUtf8(a), QString::fromUtf8(b))) << qPrintable(d.File) << ": " << a << " - " << b;
+        EXPECT_FALSE(d.Joined(QString::fromUtf8(a), QString::fromUtf8(b)))
+            << qPrintable(d.File) << ": " << a << " - " << b;
 }
 
 } // namespace
@@ -36,9 +38,11 @@ TEST(WiringDiagram, ThePortsPinsAreDtrDsrAndGround)
             const Terminal* t = db9->Find(QString::fromLatin1(pin));
             ASSERT_NE(t, nullptr) << qPrintable(d.File) << " pin " << pin;
             EXPECT_TRUE(t->Label.endsWith(QString::fromLatin1(line))) << qPrintable(t->Label);
-            EXPECT_TRUE(t->Label.contains(QStringLiteral("pin %1 ").arg(QString::fromLatin1(pin)))) << qPrintable(t->Label);
+            EXPECT_TRUE(t->Label.contains(QStringLiteral("pin %1 ").arg(QString::fromLatin1(pin))))
+                << qPrintable(t->Label);
         }
-        EXPECT_TRUE(d.Joined(QStringLiteral("db9.6"), QStringLiteral("db9.5"))) << "pull-down in " << qPrintable(d.File);
+        EXPECT_TRUE(d.Joined(QStringLiteral("db9.6"), QStringLiteral("db9.5")))
+            << "pull-down in " << qPrintable(d.File);
     }
 }
 
@@ -48,7 +52,8 @@ TEST(WiringDiagram, TheSwitchGoesFromDtrToDsrTheSensorsByTheirPolarity)
                  {{"db9.4", "db9.5"}, {"contact.1", "db9.5"}, {"contact.2", "db9.5"}});
     // The transistor's collector on DTR, which the program raises, its
     // emitter on DSR; the 24 V side shares no wire with the port.
-    const Pairs output = {{"opto.C", "db9.4"}, {"opto.E", "db9.6"}, {"supply.+", "sensor.BN"}, {"supply.-", "sensor.BU"}};
+    const Pairs output = {
+        {"opto.C", "db9.4"}, {"opto.E", "db9.6"}, {"supply.+", "sensor.BN"}, {"supply.-", "sensor.BU"}};
     const Pairs isolated = {{"opto.C", "db9.6"}, {"opto.E", "db9.4"}, {"supply.-", "db9.5"}, {"sensor.BU", "db9.5"}};
     Pairs pnp = output, npn = output;
     pnp.insert(pnp.end(), {{"sensor.BK", "opto.IN+"}, {"opto.IN-", "sensor.BU"}});
@@ -61,10 +66,10 @@ TEST(WiringDiagram, TheSwitchGoesFromDtrToDsrTheSensorsByTheirPolarity)
     for (const Diagram& d : AllDiagrams())
         for (const Wire& w : d.Wires)
             for (const QString& end : {w.From, w.To})
-                EXPECT_FALSE(end.startsWith(QStringLiteral("db9.")) && (w.From.startsWith(QStringLiteral("sensor.")) ||
-                                                                         w.From.startsWith(QStringLiteral("supply.")) ||
-                                                                         w.To.startsWith(QStringLiteral("sensor.")) ||
-                                                                         w.To.startsWith(QStringLiteral("supply."))))
+                EXPECT_FALSE(end.startsWith(QStringLiteral("db9.")) &&
+                             (w.From.startsWith(QStringLiteral("sensor.")) ||
+                              w.From.startsWith(QStringLiteral("supply.")) ||
+                              w.To.startsWith(QStringLiteral("sensor.")) || w.To.startsWith(QStringLiteral("supply."))))
                     << qPrintable(d.File) << ": " << qPrintable(w.From) << " - " << qPrintable(w.To);
 }
 
@@ -83,7 +88,8 @@ TEST(WiringDiagram, WiresRunStraightInsideThePictureAndArePainted)
             for (std::size_t i = 1; i < corners.size(); ++i)
                 EXPECT_TRUE(qFuzzyCompare(corners[i].x(), corners[i - 1].x()) ||
                             qFuzzyCompare(corners[i].y(), corners[i - 1].y()))
-                    << qPrintable(d.File) << ": " << qPrintable(w.From) << " - " << qPrintable(w.To) << " segment " << i;
+                    << qPrintable(d.File) << ": " << qPrintable(w.From) << " - " << qPrintable(w.To) << " segment "
+                    << i;
         }
         const QImage img = Paint(d);
         ASSERT_EQ(img.size(), d.Size);

@@ -31,8 +31,13 @@ Part Db9(const QRectF& box, Side side, double yDtr, double yDsr, double yGnd)
 // The pull-down from DSR to GND, drawn on the wire's second segment.
 Wire PullDown(double x, double yDsr, double yGnd)
 {
-    return Wire{QStringLiteral("db9.6"), QStringLiteral("db9.5"), kGnd, QStringLiteral("10 kΩ resistor"),
-                {QPointF(x, yDsr), QPointF(x, yGnd)}, 1, true};
+    return Wire{QStringLiteral("db9.6"),
+                QStringLiteral("db9.5"),
+                kGnd,
+                QStringLiteral("10 kΩ resistor"),
+                {QPointF(x, yDsr), QPointF(x, yGnd)},
+                1,
+                true};
 }
 
 } // namespace
@@ -102,10 +107,18 @@ Diagram ContactDiagram()
                     Symbol::Contact,
                     {{QStringLiteral("1"), QString(), Side::Left, 130.0 / 220},
                      {QStringLiteral("2"), QString(), Side::Left, 190.0 / 220}}}};
-    d.Wires = {Wire{QStringLiteral("db9.4"), QStringLiteral("contact.1"), kDtr, QStringLiteral("DTR"),
-                    {QPointF(440, yDtr), QPointF(440, 190)}, 2},
-               Wire{QStringLiteral("db9.6"), QStringLiteral("contact.2"), kDsr, QStringLiteral("DSR"),
-                    {QPointF(500, yDsr), QPointF(500, 250)}, 2},
+    d.Wires = {Wire{QStringLiteral("db9.4"),
+                    QStringLiteral("contact.1"),
+                    kDtr,
+                    QStringLiteral("DTR"),
+                    {QPointF(440, yDtr), QPointF(440, 190)},
+                    2},
+               Wire{QStringLiteral("db9.6"),
+                    QStringLiteral("contact.2"),
+                    kDsr,
+                    QStringLiteral("DSR"),
+                    {QPointF(500, yDsr), QPointF(500, 250)},
+                    2},
                PullDown(380, yDsr, yGnd)};
     d.Junctions = {QPointF(380, yDsr)};
     d.Notes = {QStringLiteral("While the port is open the program raises DTR (+5 to +12 V). A closed contact puts it "
@@ -130,53 +143,65 @@ Diagram SensorDiagram(bool pnp)
     d.Size = QSize(1010, 560);
     const QRectF supply(30, 60, 230, 120), sensor(30, 200, 230, 200), opto(400, 200, 240, 200);
     const auto at = [](const QRectF& box, double y) { return (y - box.top()) / box.height(); };
-    d.Parts = {
-        Part{QStringLiteral("supply"),
-             {QStringLiteral("24 V DC power supply")},
-             supply,
-             Symbol::Supply,
-             {{QStringLiteral("+"), QStringLiteral("+24 V"), Side::Right, at(supply, yPlus)},
-              {QStringLiteral("-"), QStringLiteral("0 V"), Side::Right, at(supply, yMinus)}}},
-        Part{QStringLiteral("sensor"),
-             {pnp ? QStringLiteral("24 V PNP sensor") : QStringLiteral("24 V NPN sensor"),
-              QStringLiteral("(3 wires, e.g. a light barrier)")},
-             sensor,
-             Symbol::Sensor,
-             {{QStringLiteral("BN"), QStringLiteral("BN brown"), Side::Right, at(sensor, yBn)},
-              {QStringLiteral("BK"), QStringLiteral("BK black, output"), Side::Right, at(sensor, yBk)},
-              {QStringLiteral("BU"), QStringLiteral("BU blue"), Side::Right, at(sensor, yBu)}}},
-        Part{QStringLiteral("opto"),
-             {QStringLiteral("optocoupler module"), QStringLiteral("(24 V input, transistor output)")},
-             opto,
-             Symbol::Optocoupler,
-             {{QStringLiteral("IN+"), QStringLiteral("IN+"), Side::Left, at(opto, yIn)},
-              {QStringLiteral("IN-"), QStringLiteral("IN−"), Side::Left, at(opto, yInMinus)},
-              {QStringLiteral("C"), QStringLiteral("C"), Side::Right, at(opto, yIn)},
-              {QStringLiteral("E"), QStringLiteral("E"), Side::Right, at(opto, yInMinus)}}},
-        Db9(QRectF(760, 60, 220, 380), Side::Left, yIn, yInMinus, yGnd)};
-    d.Wires = {
-        Wire{QStringLiteral("supply.+"), QStringLiteral("sensor.BN"), kBrown, QString(),
-             {QPointF(300, yPlus), QPointF(300, yBn)}, 0},
-        Wire{QStringLiteral("supply.-"), QStringLiteral("sensor.BU"), kBlue, QString(),
-             {QPointF(330, yMinus), QPointF(330, yBu)}, 0},
-        Wire{QStringLiteral("opto.C"), QStringLiteral("db9.4"), kDtr, QStringLiteral("DTR"), {}, 0},
-        Wire{QStringLiteral("opto.E"), QStringLiteral("db9.6"), kDsr, QStringLiteral("DSR"), {}, 0},
-        PullDown(710, yInMinus, yGnd)};
+    d.Parts = {Part{QStringLiteral("supply"),
+                    {QStringLiteral("24 V DC power supply")},
+                    supply,
+                    Symbol::Supply,
+                    {{QStringLiteral("+"), QStringLiteral("+24 V"), Side::Right, at(supply, yPlus)},
+                     {QStringLiteral("-"), QStringLiteral("0 V"), Side::Right, at(supply, yMinus)}}},
+               Part{QStringLiteral("sensor"),
+                    {pnp ? QStringLiteral("24 V PNP sensor") : QStringLiteral("24 V NPN sensor"),
+                     QStringLiteral("(3 wires, e.g. a light barrier)")},
+                    sensor,
+                    Symbol::Sensor,
+                    {{QStringLiteral("BN"), QStringLiteral("BN brown"), Side::Right, at(sensor, yBn)},
+                     {QStringLiteral("BK"), QStringLiteral("BK black, output"), Side::Right, at(sensor, yBk)},
+                     {QStringLiteral("BU"), QStringLiteral("BU blue"), Side::Right, at(sensor, yBu)}}},
+               Part{QStringLiteral("opto"),
+                    {QStringLiteral("optocoupler module"), QStringLiteral("(24 V input, transistor output)")},
+                    opto,
+                    Symbol::Optocoupler,
+                    {{QStringLiteral("IN+"), QStringLiteral("IN+"), Side::Left, at(opto, yIn)},
+                     {QStringLiteral("IN-"), QStringLiteral("IN−"), Side::Left, at(opto, yInMinus)},
+                     {QStringLiteral("C"), QStringLiteral("C"), Side::Right, at(opto, yIn)},
+                     {QStringLiteral("E"), QStringLiteral("E"), Side::Right, at(opto, yInMinus)}}},
+               Db9(QRectF(760, 60, 220, 380), Side::Left, yIn, yInMinus, yGnd)};
+    d.Wires = {Wire{QStringLiteral("supply.+"),
+                    QStringLiteral("sensor.BN"),
+                    kBrown,
+                    QString(),
+                    {QPointF(300, yPlus), QPointF(300, yBn)},
+                    0},
+               Wire{QStringLiteral("supply.-"),
+                    QStringLiteral("sensor.BU"),
+                    kBlue,
+                    QString(),
+                    {QPointF(330, yMinus), QPointF(330, yBu)},
+                    0},
+               Wire{QStringLiteral("opto.C"), QStringLiteral("db9.4"), kDtr, QStringLiteral("DTR"), {}, 0},
+               Wire{QStringLiteral("opto.E"), QStringLiteral("db9.6"), kDsr, QStringLiteral("DSR"), {}, 0},
+               PullDown(710, yInMinus, yGnd)};
     d.Junctions = {QPointF(710, yInMinus)};
+    // The input's LED between two of the 24 V side's terminals, on a wire
+    // that turns once at x.
+    const auto input = [&](const char* from, const char* to, const QColor& colour, double x, double y1, double y2) {
+        d.Wires.push_back(Wire{QString::fromLatin1(from),
+                               QString::fromLatin1(to),
+                               colour,
+                               QString(),
+                               {QPointF(x, y1), QPointF(x, y2)},
+                               -1});
+    };
     if (pnp) {
         // The output switches +24 V: it feeds the input's LED, whose other
         // end goes to 0 V.
-        d.Wires.push_back(Wire{QStringLiteral("sensor.BK"), QStringLiteral("opto.IN+"), kBlack, QString(),
-                               {QPointF(360, yBk), QPointF(360, yIn)}, -1});
-        d.Wires.push_back(Wire{QStringLiteral("opto.IN-"), QStringLiteral("sensor.BU"), kBlue, QString(),
-                               {QPointF(375, yInMinus), QPointF(375, yBu)}, -1});
+        input("sensor.BK", "opto.IN+", kBlack, 360, yBk, yIn);
+        input("opto.IN-", "sensor.BU", kBlue, 375, yInMinus, yBu);
         d.Junctions.push_back(QPointF(330, yBu));
     } else {
         // The output switches to 0 V: the LED hangs from +24 V.
-        d.Wires.push_back(Wire{QStringLiteral("sensor.BK"), QStringLiteral("opto.IN-"), kBlack, QString(),
-                               {QPointF(360, yBk), QPointF(360, yInMinus)}, -1});
-        d.Wires.push_back(Wire{QStringLiteral("opto.IN+"), QStringLiteral("supply.+"), kBrown, QString(),
-                               {QPointF(380, yIn), QPointF(380, yPlus)}, -1});
+        input("sensor.BK", "opto.IN-", kBlack, 360, yBk, yInMinus);
+        input("opto.IN+", "supply.+", kBrown, 380, yIn, yPlus);
         d.Junctions.push_back(QPointF(300, yPlus));
     }
     d.Notes = {

@@ -18,7 +18,7 @@ namespace wiring {
 enum class Side { Left, Right, Top, Bottom };
 
 // What is drawn inside a part's box, below its name.
-enum class Symbol { None, Db9Face, Contact, Resistor, Optocoupler, Sensor, Supply };
+enum class Symbol { None, Db9Face, Contact, Optocoupler, Sensor, Supply };
 
 struct Terminal {
     QString Id;    // "4", "IN+", "BK" ...
@@ -28,8 +28,8 @@ struct Terminal {
 };
 
 struct Part {
-    QString Id;        // short name the wires use: "db9", "opto" ...
-    QStringList Name;  // the part named by kind, one line each
+    QString Id;       // short name the wires use: "db9", "opto" ...
+    QStringList Name; // the part named by kind, one line each
     QRectF Box;
     Symbol Draw = Symbol::None;
     std::vector<Terminal> Terminals;

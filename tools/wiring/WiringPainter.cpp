@@ -41,7 +41,8 @@ void DrawResistor(QPainter& p, QPointF a, QPointF b, const QString& label)
 {
     const QPointF mid = (a + b) / 2;
     const bool vertical = qFuzzyCompare(a.x(), b.x());
-    const QRectF body = vertical ? QRectF(mid.x() - 7, mid.y() - 18, 14, 36) : QRectF(mid.x() - 18, mid.y() - 7, 36, 14);
+    const QRectF body = vertical ? QRectF(mid.x() - 7, mid.y() - 18, 14, 36)
+                                 : QRectF(mid.x() - 18, mid.y() - 7, 36, 14);
     p.setBrush(Qt::white);
     p.drawRect(body);
     p.setFont(Font(13));
@@ -91,8 +92,14 @@ void DrawDb9Face(QPainter& p, const QRectF& area)
     p.setBrush(QColor(0xDD, 0xE2, 0xE8));
     p.drawPolygon(shell);
     const double pitch = w / 6.2;
-    const std::array<QColor, 9> colours = {QColor(Qt::white), Qt::white, Qt::white, QColor(0xC8, 0x1E, 0x1E),
-                                           QColor(0x30, 0x30, 0x30), QColor(0x1E, 0x8C, 0x32), Qt::white, Qt::white,
+    const std::array<QColor, 9> colours = {QColor(Qt::white),
+                                           Qt::white,
+                                           Qt::white,
+                                           QColor(0xC8, 0x1E, 0x1E),
+                                           QColor(0x30, 0x30, 0x30),
+                                           QColor(0x1E, 0x8C, 0x32),
+                                           Qt::white,
+                                           Qt::white,
                                            Qt::white};
     p.setFont(Font(11, true));
     for (int n = 1; n <= 9; ++n) {
@@ -128,7 +135,8 @@ void DrawContact(QPainter& p, const Part& part)
 // whose collector is C and emitter E.
 void DrawOptocoupler(QPainter& p, const Part& part)
 {
-    const QPointF inP = part.Point(*part.Find(QStringLiteral("IN+"))), inM = part.Point(*part.Find(QStringLiteral("IN-")));
+    const QPointF inP = part.Point(*part.Find(QStringLiteral("IN+"))),
+                  inM = part.Point(*part.Find(QStringLiteral("IN-")));
     const QPointF c = part.Point(*part.Find(QStringLiteral("C"))), e = part.Point(*part.Find(QStringLiteral("E")));
     const double xl = inP.x() + 70, xr = c.x() - 80, ym = (inP.y() + inM.y()) / 2;
     p.setPen(QPen(kInk, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -216,7 +224,6 @@ void DrawPart(QPainter& p, const Part& part)
     case Symbol::Supply:
         DrawSupply(p, below);
         break;
-    case Symbol::Resistor:
     case Symbol::None:
         break;
     }

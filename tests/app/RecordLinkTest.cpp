@@ -164,6 +164,7 @@ TEST_F(RecordLinkTest, ADamagedRecordIsMovedAsideAndCountingGoesOn)
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].indexOf(QStringLiteral("count.sqlite.corrupt-20261211T140327Z")), -1);
     EXPECT_EQ(form->Count(), 5);
+    ASSERT_TRUE(link->Finish()); // the pieces' batch may still be on its way
     EXPECT_EQ(StoredPieces(), 5);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "count.sqlite.corrupt-20261211T140327Z"));
     EXPECT_EQ(told.size(), 1u);

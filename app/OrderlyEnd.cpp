@@ -1,8 +1,8 @@
 #include "app/OrderlyEnd.h"
 
 #include "app/TApplication.h"
-#include "app/TFormMain.h"
-#include "platform/EndRequests.h"
+#include "app/mainwindow/TFormMain.h"
+#include "platform/desktop/EndRequests.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

@@ -1,6 +1,7 @@
 #include "app/TRecordLink.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
+#include "platform/time/RegionalFormats.h"
 #include "record/RecordModuleLoader.h"
 #include "record/RecordPath.h"
 
@@ -47,8 +48,11 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
           },
           clock, zone)
 {
+    const TStoredSettings stored = ReadStoredSettings(form_.SettingsKey, form_.SettingsStoreFactory);
+    stopAfter_ = stored.StopAfter;
+    shifts_ = stored.Shifts;
     keeper_.OnProblem = tell_;
-    watch_.SetStopAfter(form_.StopAfter());
+    watch_.SetStopAfter(StopAfter());
     watch_.OnBegan = [this] {
         keeper_.Recorder().StoppageBegan();
         form_.StoppageBegan();
@@ -66,6 +70,29 @@ TRecordLink::~TRecordLink()
     form_.RemoveCountObserver(&keeper_.Recorder());
     history_.reset();
     keeper_.Write();
+}
+
+void TRecordLink::SetStopAfter(std::int32_t seconds)
+{
+    stopAfter_ = seconds;
+    watch_.SetStopAfter(seconds);
+    TStoredSettings values;
+    values.StopAfter = stopAfter_;
+    Store(values);
+}
+
+void TRecordLink::SetShifts(const std::string& shifts)
+{
+    shifts_ = shifts;
+    TStoredSettings values;
+    values.Shifts = shifts_;
+    Store(values);
+}
+
+void TRecordLink::Store(const TStoredSettings& values)
+{
+    WriteStoredSettings(form_.SettingsKey, values, RegionalFormats().ShortDate(Clock().Now()),
+                        form_.SettingsStoreFactory);
 }
 
 IRecordModule* TRecordLink::Module(QString& problem)
@@ -88,7 +115,7 @@ void TRecordLink::OpenHistory()
                 tell_(QStringLiteral("The history cannot be shown.\n%1").arg(problem));
             return;
         }
-        history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(form_.Shifts())),
+        history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(Shifts())),
                                                  zone_, clock_, &form_));
     } else
         QMetaObject::invokeMethod(history_.get(), "ShowToday");

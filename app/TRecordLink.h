@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TStoredSettings.h"
 #include "record/RecordModule.h"
 #include "record/TRecordKeeper.h"
 #include "record/TStoppageWatch.h"
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QWidget;
 class TFormMain;
@@ -16,6 +19,8 @@ class TFormMain;
 // Joins the shift record to the main window: the recorder and the stoppage
 // watch observe its counting, a stoppage shows in the window, the popup
 // offers the history window, and a problem with the record is shown once.
+// It keeps the record's settings StopAfter and Shifts in the window's
+// settings key, each written only once set.
 // The record's module (its database and history window) is loaded when the
 // record is first written or the history first opened. Goes before the
 // window; going, it writes what is pending.
@@ -35,6 +40,15 @@ public:
     TRecordLink(const TRecordLink&) = delete;
     TRecordLink& operator=(const TRecordLink&) = delete;
 
+    // Seconds without a piece during a run that make a stoppage, 0 off.
+    std::int32_t StopAfter() const { return stopAfter_.value_or(0); }
+    // The shifts' starts, "HH:MM" separated by commas.
+    std::string Shifts() const { return shifts_.value_or("06:00,14:00,22:00"); }
+    // Take a new value, store it at once and use it from now on (the
+    // history window made before keeps its shifts).
+    void SetStopAfter(std::int32_t seconds);
+    void SetShifts(const std::string& shifts);
+
     TRecordKeeper& Keeper() { return keeper_; }
     TStoppageWatch& Watch() { return watch_; }
     // Opens the history window, or raises it; made at the first call.
@@ -43,6 +57,7 @@ public:
 
 private:
     IRecordModule* Module(QString& problem);
+    void Store(const TStoredSettings& values);
 
     TFormMain& form_;
     TModuleSource moduleSource_;
@@ -53,6 +68,9 @@ private:
     TUtcClock clock_;
     QTimeZone zone_;
     std::function<void(const QString&)> tell_;
+    // As stored; empty while never set.
+    std::optional<std::int32_t> stopAfter_;
+    std::optional<std::string> shifts_;
     TRecordKeeper keeper_;
     TStoppageWatch watch_;
     std::unique_ptr<QWidget> history_;

@@ -1,21 +1,21 @@
 #include "app/AfterFirstFrame.h"
-#include "app/CommandLine.h"
-#include "app/OnlyCopy.h"
+#include "app/TCommandLine.h"
+#include "app/TOnlyCopy.h"
 #include "app/OrderlyEnd.h"
 #include "app/TApplication.h"
 #ifdef PIECECOUNT_WITH_MQTT
-#include "app/NetworkLink.h"
+#include "app/TNetworkLink.h"
 #endif
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "comms/QtHandOverChannel.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 #include "gauge/GaugeGeometry.h"
-#include "platform/EndRequests.h"
-#include "platform/ExecutablePath.h"
-#include "platform/FontWarmUp.h"
-#include "platform/ParentConsole.h"
-#include "platform/RegionalFormats.h"
+#include "platform/desktop/EndRequests.h"
+#include "platform/files/ExecutablePath.h"
+#include "platform/desktop/TFontWarmUp.h"
+#include "platform/desktop/ParentConsole.h"
+#include "platform/time/RegionalFormats.h"
 #include "resources/ResourceImage.h"
 
 #include "Version.h"
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
     // The font configuration is read while the application connects to the
     // display.
-    FontWarmUp fonts;
+    TFontWarmUp fonts;
 
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.

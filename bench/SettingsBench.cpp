@@ -2,9 +2,9 @@
 // values and with 100,000 values put there by someone else.
 #include "bench/BenchSummary.h"
 
-#include "app/StoredSettings.h"
-#include "platform/FileSettingsStore.h"
-#include "platform/SmallFile.h"
+#include "app/TStoredSettings.h"
+#include "platform/settings/TFileSettingsStore.h"
+#include "platform/files/SmallFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,13 @@
-# One static library per source folder. Every .cpp/.h in the folder belongs to
-# it, except the per-OS backends: *_win32.cpp is built on Windows only,
-# *_posix.cpp everywhere else.
+# One static library per source folder. Every .cpp/.h in the folder (with
+# RECURSE, also in the folders below it) belongs to it, except the per-OS
+# backends: *_win32.cpp is built on Windows only, *_posix.cpp everywhere else.
 function(pc_add_module name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "RECURSE" "EXCLUDE" "LIBS" ${ARGN})
+  set(_glob GLOB)
+  if(ARG_RECURSE)
+    set(_glob GLOB_RECURSE)
+  endif()
+  file(${_glob} _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(WIN32)
     list(FILTER _src EXCLUDE REGEX "_posix\\.cpp$")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/Types.h"
 
 #include <cstdint>

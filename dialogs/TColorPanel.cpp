@@ -1,6 +1,6 @@
 #include "dialogs/TColorPanel.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyle>

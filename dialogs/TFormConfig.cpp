@@ -6,7 +6,7 @@
 #include "dialogs/TCentreOverParent.h"
 #include "dialogs/TCheckBox.h"
 #include "gauge/TAnalogMeter.h"
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>

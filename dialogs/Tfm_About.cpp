@@ -3,8 +3,8 @@
 #include "dialogs/DialogFlags.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/TCentreOverParent.h"
-#include "platform/Shell.h"
-#include "platform/SystemColors.h"
+#include "platform/desktop/Shell.h"
+#include "platform/desktop/SystemColors.h"
 #include "resources/ResourceImage.h"
 
 #include "Version.h"

@@ -1,6 +1,6 @@
 #include "gauge/TGaugeCanvas.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainterPath>

@@ -1,19 +1,16 @@
 #include "history/THistoryWindow.h"
 
+#include "history/THistoryChart.h"
+#include "history/THistoryChartModel.h"
 #include "record/TCsvExport.h"
 
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QCategoryAxis>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QSaveFile>
+#include <QtGui/QKeySequence>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -23,27 +20,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
-
-const QColor THistoryWindow::BarColor(32, 96, 192);
-const QColor THistoryWindow::StoppageColor(255, 176, 0, 110);
-
-namespace {
-
-QString Duration(std::int64_t ms)
-{
-    const std::int64_t minutes = (ms + 30000) / 60000;
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-// The x axis counts quarters of an hour; bar q stands centred on q.
-double QuarterX(double minuteOfDay)
-{
-    return minuteOfDay / 15.0 - 0.5;
-}
-
-} // namespace
 
 THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone zone, TUtcClock clock,
                                QWidget* parent)
@@ -76,7 +53,21 @@ THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone
     top->addSpacing(12);
     top->addWidget(export_);
 
-    BuildChart();
+    planNote_ = new QLabel(this);
+    planNote_->setWordWrap(true);
+    planNote_->setStyleSheet(QStringLiteral("color: #a00000"));
+    if (!plan_.ReadWhole()) {
+        QStringList starts;
+        for (std::size_t k = 0; k < plan_.Starts().size(); ++k)
+            starts.append(plan_.Name(k).left(5));
+        planNote_->setText(QStringLiteral("The setting Shifts, \"%1\", cannot be read (shift starts are HH:MM separated "
+                                          "by commas); the default shifts, starting at %2, are shown.")
+                               .arg(plan_.Unread(), starts.join(QStringLiteral(", "))));
+    }
+    planNote_->setVisible(!plan_.ReadWhole());
+
+    chart_ = new THistoryChart(this);
+    chart_->setMinimumSize(320, 200);
 
     table_ = new QTableWidget(0, 5, this);
     table_->setHorizontalHeaderLabels({QStringLiteral("Shift"), QStringLiteral("Pieces"), QStringLiteral("Running"),
@@ -84,19 +75,31 @@ THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Only shown: the arrow keys go to the days.
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setWordWrap(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
+    exportNote_ = new QLabel(this);
+    exportNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    exportNote_->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(chartView_, 1);
+    layout->addWidget(planNote_);
+    layout->addWidget(chart_, 1);
     layout->addWidget(table_);
+    layout->addWidget(exportNote_);
 
-    // Today's view follows the record while the window is shown.
+    AddKeys();
+
+    // A day whose shifts had not ended when it was read follows the record
+    // while the window is shown, once more after its end too.
     refresh_.setInterval(60000);
     connect(&refresh_, &QTimer::timeout, this, [this] {
-        if (Day() == Today())
+        if (history_.EndUtcMs > readAtUtcMs_)
             Refresh();
     });
 
@@ -105,6 +108,23 @@ THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone
 }
 
 THistoryWindow::~THistoryWindow() = default;
+
+void THistoryWindow::AddKeys()
+{
+    const auto key = [this](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Escape), [this] { close(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Left), QKeySequence(Qt::ALT | Qt::Key_Left)})
+        key(keys, [this] { ShowDay(Day().addDays(-1)); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Right), QKeySequence(Qt::ALT | Qt::Key_Right)})
+        key(keys, [this] {
+            if (Day() < Today())
+                ShowDay(Day().addDays(1));
+        });
+    key(QKeySequence(Qt::Key_Home), [this] { ShowToday(); });
+}
 
 void THistoryWindow::showEvent(QShowEvent* e)
 {
@@ -120,128 +140,55 @@ void THistoryWindow::hideEvent(QHideEvent* e)
 
 QDate THistoryWindow::Today() const
 {
-    return QDateTime::fromMSecsSinceEpoch(clock_(), zone_).date();
+    return TDayHistory::DayAt(clock_(), zone_, plan_);
 }
 
-void THistoryWindow::BuildChart()
+QString THistoryWindow::DurationText(std::int64_t ms)
 {
-    chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-
-    axisX_ = new QCategoryAxis;
-    axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (int h = 0; h <= 24; h += 2)
-        axisX_->append(QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')), h * 4 - 0.5);
-    axisX_->setRange(-0.5, 95.5);
-    axisX_->setGridLineVisible(false);
-    chart_->addAxis(axisX_, Qt::AlignBottom);
-
-    axisPieces_ = new QValueAxis;
-    axisPieces_->setTitleText(QStringLiteral("Pieces per 15 min"));
-    axisPieces_->setLabelFormat(QStringLiteral("%d"));
-    chart_->addAxis(axisPieces_, Qt::AlignLeft);
-    axisCount_ = new QValueAxis;
-    axisCount_->setTitleText(QStringLiteral("Running count"));
-    axisCount_->setLabelFormat(QStringLiteral("%d"));
-    chart_->addAxis(axisCount_, Qt::AlignRight);
-
-    bars_ = new QBarSet(QStringLiteral("Pieces per 15 minutes"));
-    bars_->setColor(BarColor);
-    bars_->setBorderColor(BarColor);
-    barSeries_ = new QBarSeries;
-    barSeries_->setBarWidth(0.8);
-    barSeries_->append(bars_);
-    chart_->addSeries(barSeries_);
-    barSeries_->attachAxis(axisX_);
-    barSeries_->attachAxis(axisPieces_);
-
-    line_ = new QLineSeries;
-    line_->setName(QStringLiteral("Running count"));
-    QPen pen(QColor(0, 140, 60));
-    pen.setWidthF(2.0);
-    line_->setPen(pen);
-    chart_->addSeries(line_);
-    line_->attachAxis(axisX_);
-    line_->attachAxis(axisCount_);
-
-    chartView_ = new QChartView(chart_, this);
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumSize(320, 200);
+    const std::int64_t seconds = (ms + 500) / 1000;
+    if (seconds < 3600) {
+        if (seconds < 60)
+            return QStringLiteral("%1 s").arg(seconds);
+        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    }
+    const std::int64_t minutes = (ms + 30000) / 60000;
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 void THistoryWindow::ShowDay(const QDate& day)
 {
-    history_ = TDayHistory::Build(source_, day, zone_, plan_, clock_());
+    const std::int64_t now = clock_();
+    readAtUtcMs_ = now;
+    history_ = TDayHistory::Build(source_, day, zone_, plan_, now);
+    // The stoppages come with the day; other kinds of shade are added here.
+    THistoryChartModel chart(history_, zone_, now);
+    chart_->SetModel(std::move(chart));
+    exportNote_->hide();
     ShowHistory();
 }
 
 void THistoryWindow::Refresh()
 {
+    const bool noted = exportNote_->isVisible();
     ShowDay(Day());
+    exportNote_->setVisible(noted);
 }
 
 void THistoryWindow::ShowHistory()
 {
+    dayLabel_->setText(QLocale().toString(history_.Day, QLocale::LongFormat));
+    next_->setEnabled(history_.Day < Today());
+    FillTable();
+}
+
+void THistoryWindow::FillTable()
+{
     const TDayHistory& h = history_;
-    dayLabel_->setText(QLocale().toString(h.Day, QLocale::LongFormat));
-    next_->setEnabled(h.Day < Today());
-
-    std::int64_t most = 0;
-    QList<qreal> values;
-    values.reserve(TDayHistory::Quarters);
-    for (std::int64_t v : h.QuarterPieces) {
-        values.append(static_cast<qreal>(v));
-        most = std::max(most, v);
-    }
-    bars_->remove(0, bars_->count());
-    bars_->append(values);
-
-    QList<QPointF> points;
-    points.reserve(TDayHistory::Quarters + 1);
-    points.append(QPointF(-0.5, 0));
-    for (int q = 0; q < TDayHistory::Quarters; ++q)
-        points.append(QPointF(q + 0.5, static_cast<qreal>(h.RunningCount[static_cast<std::size_t>(q)])));
-    line_->replace(points);
-
-    const double top = most > 0 ? std::ceil(static_cast<double>(most) * 1.1) : 10.0;
-    axisPieces_->setRange(0, top);
-    axisPieces_->applyNiceNumbers();
-    axisCount_->setRange(0, h.Pieces > 0 ? static_cast<double>(h.Pieces) * 1.05 : 10.0);
-    axisCount_->applyNiceNumbers();
-
-    // The stoppages, shaded over the whole height.
-    for (QAbstractSeries* s : shades_) {
-        chart_->removeSeries(s);
-        delete s;
-    }
-    shades_.clear();
-    const double shadeTop = axisPieces_->max();
-    bool first = true;
-    for (const auto& [begin, end] : h.StoppageSpans) {
-        auto* upper = new QLineSeries;
-        upper->append(QuarterX(begin), shadeTop);
-        upper->append(QuarterX(end), shadeTop);
-        auto* area = new QAreaSeries(upper);
-        upper->setParent(area);
-        area->setName(QStringLiteral("Stoppage"));
-        area->setColor(StoppageColor);
-        area->setBorderColor(StoppageColor);
-        chart_->addSeries(area);
-        area->attachAxis(axisX_);
-        area->attachAxis(axisPieces_);
-        // One entry in the legend for all of them.
-        const auto markers = chart_->legend()->markers(area);
-        for (auto* m : markers)
-            m->setVisible(first);
-        first = false;
-        shades_.push_back(area);
-    }
-
     table_->setRowCount(static_cast<int>(h.Shifts.size()));
     for (int r = 0; r < static_cast<int>(h.Shifts.size()); ++r) {
         const TShiftTotals& t = h.Shifts[static_cast<std::size_t>(r)];
-        const QStringList cells{t.Name, QString::number(t.Pieces), Duration(t.RunningMs), Duration(t.StoppageMs),
+        const QStringList cells{t.Name, QString::number(t.Pieces), DurationText(t.RunningMs),
+                                DurationText(t.StoppageMs),
                                 t.RunningMs > 0 ? QString::number(std::lround(t.RatePerHour)) : QStringLiteral("-")};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -258,11 +205,18 @@ void THistoryWindow::ShowHistory()
 
 QString THistoryWindow::ExportTo(const QString& path)
 {
+    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
-    if (TCsvExport::Write(source_, Day(), Day(), out) < 0 || !out.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+        return QStringLiteral("Cannot write %1: %2").arg(where, out.errorString());
+    const std::int64_t rows = TCsvExport::WriteSpan(source_, history_.BeginUtcMs, history_.EndUtcMs, out);
+    if (rows < 0 || !out.commit())
+        return QStringLiteral("Cannot write %1: %2").arg(where, out.errorString());
+    exportNote_->setText(QStringLiteral("The shifts of %1 (%2) were written to %3")
+                             .arg(QLocale().toString(Day(), QLocale::ShortFormat),
+                                  rows == 1 ? QStringLiteral("1 minute") : QStringLiteral("%1 minutes").arg(rows),
+                                  where));
+    exportNote_->show();
     return {};
 }
 

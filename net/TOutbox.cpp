@@ -1,6 +1,6 @@
 #include "net/TOutbox.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>

@@ -12,10 +12,10 @@
 
 class QWidget;
 
-// The half of the shift record that needs Qt SQL and Qt Charts: the
-// database, the history window and the command line's export. It is a
-// library of its own, loaded when the record is first written or read, so
-// that a start that only counts does not load those libraries.
+// The half of the shift record that needs Qt SQL: the database, the
+// history window and the command line's export. It is a library of its
+// own, loaded when the record is first written or read, so that a start
+// that only counts does not load those libraries.
 class IRecordModule {
 public:
     virtual ~IRecordModule() = default;

@@ -5,6 +5,7 @@
 #include <QtCore/QDate>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,4 +29,13 @@ public:
     // open when empty); returns the number of rows, or -1 if writing failed.
     static std::int64_t Write(IRecordSource& source, const std::optional<QDate>& from, const std::optional<QDate>& to,
                               QIODevice& out);
+    // Writes the minutes that begin in [fromUtcMs, toUtcMs); returns the
+    // number of rows, or -1 if writing failed.
+    static std::int64_t WriteSpan(IRecordSource& source, std::int64_t fromUtcMs, std::int64_t toUtcMs, QIODevice& out);
+
+private:
+    // The header and the rows of the minutes in [fromMinute, toMinute) that
+    // `keep` takes.
+    static std::int64_t WriteRows(IRecordSource& source, std::int64_t fromMinute, std::int64_t toMinute,
+                                  const std::function<bool(const TMinuteRecord&)>& keep, QIODevice& out);
 };

@@ -6,10 +6,7 @@
 
 namespace {
 
-constexpr std::int64_t kDayMs = 86400000;
 constexpr std::int64_t kMinuteMs = 60000;
-// Wider than any offset of a time zone from UTC.
-constexpr std::int64_t kSlackMs = 15 * 3600000LL;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {
@@ -21,53 +18,71 @@ std::int64_t LocalStartUtcMs(const QDate& day, int minuteOfDay, const QTimeZone&
     return QDateTime(day, QTime(minuteOfDay / 60, minuteOfDay % 60), zone).toMSecsSinceEpoch();
 }
 
+// The first shift's start; a plan without shifts has the calendar day.
+int FirstStart(const TShiftPlan& plan)
+{
+    return plan.Starts().empty() ? 0 : plan.Starts().front();
+}
+
+std::int64_t StoppageEnd(const TStoppageRecord& s, std::int64_t nowUtcMs)
+{
+    return s.EndUtcMs == TStoppageRecord::Open ? std::max(nowUtcMs, s.BeginUtcMs) : s.EndUtcMs;
+}
+
 } // namespace
+
+QDate TDayHistory::DayAt(std::int64_t utcMs, const QTimeZone& zone, const TShiftPlan& plan)
+{
+    const QDate date = QDateTime::fromMSecsSinceEpoch(utcMs, zone).date();
+    return utcMs < LocalStartUtcMs(date, FirstStart(plan), zone) ? date.addDays(-1) : date;
+}
 
 TDayHistory TDayHistory::Build(IRecordSource& source, const QDate& day, const QTimeZone& zone, const TShiftPlan& plan,
                                std::int64_t nowUtcMs)
 {
     TDayHistory h;
     h.Day = day;
-    const std::int64_t dayNumber = QDate(1970, 1, 1).daysTo(day);
-    const std::int64_t fromMs = LocalStartUtcMs(day, 0, zone) - kSlackMs;
-    const std::int64_t toMs = LocalStartUtcMs(day.addDays(2), 0, zone) + kSlackMs;
-    const std::vector<TMinuteRecord> minutes = source.Minutes(FloorDiv(fromMs, kMinuteMs), FloorDiv(toMs, kMinuteMs));
-    const std::vector<TStoppageRecord> stoppages = source.Stoppages(fromMs, toMs);
+    const std::vector<int>& starts = plan.Starts();
+    h.BeginUtcMs = LocalStartUtcMs(day, FirstStart(plan), zone);
+    h.EndUtcMs = LocalStartUtcMs(day.addDays(1), FirstStart(plan), zone);
+    h.NextDayUtcMs = LocalStartUtcMs(day.addDays(1), 0, zone);
+    const std::int64_t beginLocalMs = h.BeginUtcMs + zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(h.BeginUtcMs)) * 1000LL;
+    h.FirstQuarterUtcMs = h.BeginUtcMs - (beginLocalMs - FloorDiv(beginLocalMs, QuarterMs) * QuarterMs);
+    const auto quarters = static_cast<std::size_t>(FloorDiv(h.EndUtcMs - h.FirstQuarterUtcMs + QuarterMs - 1, QuarterMs));
+    h.QuarterPieces.assign(quarters, 0);
 
-    // The bars: by the local time each minute had.
+    const std::vector<TMinuteRecord> minutes =
+        source.Minutes(FloorDiv(h.BeginUtcMs, kMinuteMs), FloorDiv(h.EndUtcMs + kMinuteMs - 1, kMinuteMs));
+    const std::vector<TStoppageRecord> stoppages = source.Stoppages(h.BeginUtcMs, h.EndUtcMs);
+
+    // The bars, by true time: a day with a change of daylight-saving time
+    // has four quarters fewer or more.
     for (const TMinuteRecord& m : minutes) {
-        const std::int64_t localMinute = m.UtcMinute + m.OffsetSeconds / 60;
-        if (FloorDiv(localMinute, 1440) != dayNumber)
+        const std::int64_t at = m.UtcMinute * kMinuteMs;
+        if (at < h.BeginUtcMs || at >= h.EndUtcMs)
             continue;
-        const auto quarter = static_cast<std::size_t>((localMinute - dayNumber * 1440) / 15);
-        h.QuarterPieces[quarter] += m.Pieces;
+        h.QuarterPieces[static_cast<std::size_t>((at - h.FirstQuarterUtcMs) / QuarterMs)] += m.Pieces;
         h.Pieces += m.Pieces;
     }
+    h.RunningCount.resize(quarters);
     std::int64_t sum = 0;
-    for (int q = 0; q < Quarters; ++q)
-        h.RunningCount[static_cast<std::size_t>(q)] = sum += h.QuarterPieces[static_cast<std::size_t>(q)];
+    for (std::size_t q = 0; q < quarters; ++q)
+        h.RunningCount[q] = sum += h.QuarterPieces[q];
 
     for (const TStoppageRecord& s : stoppages) {
-        const std::int64_t end = s.EndUtcMs == TStoppageRecord::Open ? std::max(nowUtcMs, s.BeginUtcMs) : s.EndUtcMs;
-        const double offsetMs = static_cast<double>(s.OffsetSeconds) * 1000.0;
-        const double dayStartLocalMs = static_cast<double>(dayNumber * kDayMs);
-        const double b = (static_cast<double>(s.BeginUtcMs) + offsetMs - dayStartLocalMs) / kMinuteMs;
-        const double e = (static_cast<double>(end) + offsetMs - dayStartLocalMs) / kMinuteMs;
-        const double cb = std::max(b, 0.0);
-        const double ce = std::min(e, 1440.0);
-        if (ce > cb)
-            h.StoppageSpans.emplace_back(cb, ce);
+        const std::int64_t b = std::max(s.BeginUtcMs, h.BeginUtcMs);
+        const std::int64_t e = std::min(StoppageEnd(s, nowUtcMs), h.EndUtcMs);
+        if (e > b)
+            h.StoppageSpans.push_back({b, e});
     }
 
-    // The shifts: by true time, so a day with a change of daylight-saving
-    // time has a shift an hour shorter or longer.
-    const std::vector<int>& starts = plan.Starts();
+    // The shifts: by true time as well, so a day with a change of
+    // daylight-saving time has a shift an hour shorter or longer.
     for (std::size_t k = 0; k < starts.size(); ++k) {
         TShiftTotals t;
         t.Name = plan.Name(k);
         t.BeginUtcMs = LocalStartUtcMs(day, starts[k], zone);
-        t.EndUtcMs = k + 1 < starts.size() ? LocalStartUtcMs(day, starts[k + 1], zone)
-                                           : LocalStartUtcMs(day.addDays(1), starts[0], zone);
+        t.EndUtcMs = k + 1 < starts.size() ? LocalStartUtcMs(day, starts[k + 1], zone) : h.EndUtcMs;
         for (const TMinuteRecord& m : minutes) {
             const std::int64_t at = m.UtcMinute * kMinuteMs;
             if (at >= t.BeginUtcMs && at < t.EndUtcMs) {
@@ -76,8 +91,7 @@ TDayHistory TDayHistory::Build(IRecordSource& source, const QDate& day, const QT
             }
         }
         for (const TStoppageRecord& s : stoppages) {
-            const std::int64_t end = s.EndUtcMs == TStoppageRecord::Open ? std::max(nowUtcMs, s.BeginUtcMs) : s.EndUtcMs;
-            const std::int64_t overlap = std::min(end, t.EndUtcMs) - std::max(s.BeginUtcMs, t.BeginUtcMs);
+            const std::int64_t overlap = std::min(StoppageEnd(s, nowUtcMs), t.EndUtcMs) - std::max(s.BeginUtcMs, t.BeginUtcMs);
             if (overlap > 0)
                 t.StoppageMs += overlap;
         }

@@ -30,7 +30,12 @@ TShiftPlan TShiftPlan::ParseOrDefault(const QString& text)
 {
     if (auto plan = Parse(text))
         return *plan;
-    return *Parse(QString::fromLatin1(Default));
+    TShiftPlan plan = *Parse(QString::fromLatin1(Default));
+    if (!text.isNull()) {
+        plan.readWhole_ = false;
+        plan.unread_ = text;
+    }
+    return plan;
 }
 
 QString TShiftPlan::Name(std::size_t shift) const

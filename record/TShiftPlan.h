@@ -14,8 +14,16 @@ public:
 
     // The plan of `text`, or none if it holds no valid start or a malformed one.
     static std::optional<TShiftPlan> Parse(const QString& text);
-    // The plan of `text`, or the default plan if it is not valid.
+    // The plan of `text`, or the default plan if it is not valid, which
+    // ReadWhole() then tells. A null text (no value at all) gives the
+    // default plan, read whole.
     static TShiftPlan ParseOrDefault(const QString& text);
+
+    // False when the text given to ParseOrDefault could not be read and the
+    // default plan stands in its place.
+    bool ReadWhole() const { return readWhole_; }
+    // That text, when it could not be read.
+    const QString& Unread() const { return unread_; }
 
     // Minutes after local midnight, ascending, without repeats.
     const std::vector<int>& Starts() const { return starts_; }
@@ -24,4 +32,6 @@ public:
 
 private:
     std::vector<int> starts_;
+    bool readWhole_ = true;
+    QString unread_;
 };

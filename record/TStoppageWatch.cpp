@@ -1,6 +1,6 @@
 #include "record/TStoppageWatch.h"
 
-#include "platform/TickSource.h"
+#include "platform/time/TickSource.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "widgets/TAnimated.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 #include "widgets/MaskPaint.h"
 
 #include <QtGui/QPainter>

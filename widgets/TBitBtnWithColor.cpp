@@ -1,6 +1,6 @@
 #include "widgets/TBitBtnWithColor.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 #include "widgets/KindBitmaps.h"
 
 #include <QtGui/QKeyEvent>

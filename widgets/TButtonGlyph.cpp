@@ -1,6 +1,6 @@
 #include "widgets/TButtonGlyph.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 #include "widgets/MaskPaint.h"
 #include "widgets/TGlyphCache.h"
 

@@ -1,6 +1,6 @@
 #include "tests/app/FormMainFixture.h"
 
-#include "app/TMenuItem.h"
+#include "app/mainwindow/TMenuItem.h"
 #include "dialogs/TFormConfig.h"
 #include "dialogs/Tfm_About.h"
 

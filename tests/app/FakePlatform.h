@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/TFormMain.h"
-#include "platform/FakeRegionalFormats.h"
-#include "platform/FakeSerialDevice.h"
-#include "platform/FakeShell.h"
-#include "tests/platform/FakeSoundPlayer.h"
-#include "platform/MemorySettingsStore.h"
-#include "platform/SerialDevice.h"
-#include "platform/Sounds.h"
+#include "app/mainwindow/TFormMain.h"
+#include "tests/fakes/FakeRegionalFormats.h"
+#include "tests/fakes/FakeSerialDevice.h"
+#include "tests/fakes/FakeShell.h"
+#include "tests/fakes/FakeSoundPlayer.h"
+#include "tests/fakes/MemorySettingsStore.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/sound/Sounds.h"
 #include "tests/platform/TempFolder.h"
 
 #include <memory>
@@ -47,7 +47,7 @@ public:
     TTempFolder dir;
     FakeSoundPlayer sounds;
     FakeShell shell;
-    FakeClock clock{LocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
+    FakeClock clock{TLocalDateTime{2026, 12, 11, 5, 14, 3, 27}};
     FakeRegionalFormats formats;
     TMemorySettings settings;
     TFakeSerialPorts ports;

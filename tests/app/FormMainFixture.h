@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/TFormMain.h"
-#include "platform/TickSource.h"
+#include "app/mainwindow/TFormMain.h"
+#include "tests/fakes/FakeTickSource.h"
 #include "tests/EventLoop.h"
 #include "tests/app/FakePlatform.h"
 

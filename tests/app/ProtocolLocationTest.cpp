@@ -1,4 +1,4 @@
-#include "app/TProtocolLocation.h"
+#include "app/mainwindow/TProtocolLocation.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>

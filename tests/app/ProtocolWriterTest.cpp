@@ -1,5 +1,5 @@
-#include "app/TProtocolWriter.h"
-#include "platform/FakeRegionalFormats.h"
+#include "app/mainwindow/TProtocolWriter.h"
+#include "tests/fakes/FakeRegionalFormats.h"
 #include "tests/platform/HostileFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-LocalDateTime At(int day, int dayOfWeek, int hour, int minute, int second)
+TLocalDateTime At(int day, int dayOfWeek, int hour, int minute, int second)
 {
-    LocalDateTime t;
+    TLocalDateTime t;
     t.year = 2026;
     t.month = 12;
     t.day = day;
@@ -38,7 +38,7 @@ LocalDateTime At(int day, int dayOfWeek, int hour, int minute, int second)
     return t;
 }
 
-const LocalDateTime kFriday = At(11, 5, 14, 3, 27);
+const TLocalDateTime kFriday = At(11, 5, 14, 3, 27);
 
 std::string ReadAll(const fs::path& p)
 {

@@ -2,8 +2,8 @@
 
 #include "tests/app/FormMainFixture.h"
 
-#include "app/TMenuItem.h"
-#include "app/TPanel.h"
+#include "app/mainwindow/TMenuItem.h"
+#include "app/mainwindow/TPanel.h"
 #include "app/TRecordLink.h"
 #include "app/recordmodule/TRecordModule.h"
 #include "gauge/TAnalogMeter.h"
@@ -13,6 +13,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 
 namespace {
@@ -90,8 +91,8 @@ TEST_F(RecordLinkTest, AStoppageShowsAndIsReportedWithBitOne)
     for (const std::int32_t ro : {1, 3}) {
         SCOPED_TRACE(ro);
         std::filesystem::remove(dir.Path() / "count.txt");
+        settings.Keys["\\Software\\count"]["StopAfter"] = std::int32_t{30};
         Make();
-        form->StopAfterSetting = 30;
         form->ReportZones = ro;
         auto link = Link();
         form->cmd_StartStopClick();
@@ -215,24 +216,66 @@ TEST_F(RecordLinkTest, HistoryItemOpensTheWindowWhileCountingGoesOn)
     EXPECT_FALSE(form->History1->isVisible());
 }
 
-// The new settings are written only once they exist, and then kept.
-TEST_F(RecordLinkTest, StopAfterAndShiftsAreStoredOnlyOnceSet)
+// A Shifts value that cannot be read reaches the history window, which
+// names it.
+TEST_F(RecordLinkTest, TheHistoryNamesAShiftPlanThatCannotBeRead)
 {
     Make();
-    form.reset();
-    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("StopAfter"), 0u);
-    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("Shifts"), 0u);
+    auto link = Link();
+    link->SetShifts("06:00;14:00");
+    form->mHistory->trigger();
+    ASSERT_NE(History(*link), nullptr);
+    EXPECT_TRUE(History(*link)->PlanNote()->isVisible());
+    EXPECT_TRUE(History(*link)->PlanNote()->text().contains(QStringLiteral("\"06:00;14:00\"")));
+}
+
+// The record's settings are the link's: written only once set, and then kept
+// by the window's saves.
+TEST_F(RecordLinkTest, StopAfterAndShiftsAreStoredOnlyOnceSet)
+{
+    const auto stored = [this](const char* name) { return settings.Keys.at("\\Software\\count").count(name); };
     Make();
-    EXPECT_EQ(form->StopAfter(), 0);
-    EXPECT_EQ(form->Shifts(), "06:00,14:00,22:00");
+    auto link = Link();
+    EXPECT_EQ(link->StopAfter(), 0);
+    EXPECT_EQ(link->Shifts(), "06:00,14:00,22:00");
+    link.reset();
+    form.reset();
+    EXPECT_EQ(stored("StopAfter"), 0u);
+    EXPECT_EQ(stored("Shifts"), 0u);
     settings.Keys["\\Software\\count"]["StopAfter"] = std::int32_t{45};
     settings.Keys["\\Software\\count"]["Shifts"] = std::string("07:00,19:00");
     Make();
-    EXPECT_EQ(form->StopAfter(), 45);
-    EXPECT_EQ(form->Shifts(), "07:00,19:00");
+    link = Link();
+    EXPECT_EQ(link->StopAfter(), 45);
+    EXPECT_EQ(link->Shifts(), "07:00,19:00");
+    link.reset();
     form.reset();
     EXPECT_EQ(std::get<std::int32_t>(Stored("StopAfter")), 45);
     EXPECT_EQ(std::get<std::string>(Stored("Shifts")), "07:00,19:00");
+}
+
+// A value the link is given is stored at once, the other stays unset, and
+// the stoppage watch goes by the new time.
+TEST_F(RecordLinkTest, ANewStopAfterIsStoredAtOnceAndWatched)
+{
+    Make();
+    auto link = Link();
+    link->SetStopAfter(20);
+    EXPECT_EQ(std::get<std::int32_t>(Stored("StopAfter")), 20);
+    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("Shifts"), 0u);
+    form->cmd_StartStopClick();
+    Run(3, 1000);
+    utcNow += 21000;
+    ticks.Advance(21000);
+    link->Watch().Check();
+    EXPECT_TRUE(form->InStoppage());
+    link->SetShifts("06:00,18:00");
+    EXPECT_EQ(std::get<std::string>(Stored("Shifts")), "06:00,18:00");
+    link.reset();
+    Make();
+    link = Link();
+    EXPECT_EQ(link->StopAfter(), 20);
+    EXPECT_EQ(link->Shifts(), "06:00,18:00");
 }
 
 #endif

@@ -1,13 +1,13 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "gauge/TAnalogMeter.h"
-#include "platform/ThreadedSoundPlayer.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
 #ifdef _WIN32
-#include "platform/WinSoundOutput.h"
+#include "platform/sound/TWinSoundOutput.h"
 #else
-#include "platform/PulseSoundOutput.h"
+#include "platform/sound/TPulseSoundOutput.h"
 #endif
-#include "tests/platform/FakeSoundOutput.h"
+#include "tests/fakes/FakeSoundOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@ using namespace std::chrono_literals;
 // fake, its output chosen by the test.
 class SoundCuesTest : public FormMainTest {
 protected:
-    void UsePlayer(ThreadedSoundPlayer::OutputMaker makeOutput)
+    void UsePlayer(TThreadedSoundPlayer::OutputMaker makeOutput)
     {
-        SoundThreadTiming timing;
+        TSoundThreadTiming timing;
         timing.ExitGrace = 0ms;
-        player = std::make_unique<ThreadedSoundPlayer>(ReadCarriedClip, std::move(makeOutput), timing);
+        player = std::make_unique<TThreadedSoundPlayer>(ReadCarriedClip, std::move(makeOutput), timing);
         SetSounds(player.get());
     }
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
         return o;
     }
 
-    std::unique_ptr<ThreadedSoundPlayer> player;
+    std::unique_ptr<TThreadedSoundPlayer> player;
 };
 
 // No audio device: the real backend finds no sound server (on Windows,
@@ -77,10 +77,10 @@ TEST_F(SoundCuesTest, CuesWithoutAnAudioDeviceChangeNothingElse)
     settings.Keys.clear();
 
 #ifdef _WIN32
-    UsePlayer([] { return std::make_unique<WinSoundOutput>(); });
+    UsePlayer([] { return std::make_unique<TWinSoundOutput>(); });
 #else
     const std::string noServer = "unix:" + (dir.Path() / "no-sound-server").string();
-    UsePlayer([noServer] { return std::make_unique<PulseSoundOutput>(noServer); });
+    UsePlayer([noServer] { return std::make_unique<TPulseSoundOutput>(noServer); });
 #endif
     const TOutcome withCues = Run(true);
     EXPECT_EQ(withCues.lines, silent.lines);

@@ -1,7 +1,7 @@
-#include "app/StoredSettings.h"
+#include "app/TStoredSettings.h"
 
-#include "platform/FileSettingsStore.h"
-#include "platform/MemorySettingsStore.h"
+#include "platform/settings/TFileSettingsStore.h"
+#include "tests/fakes/MemorySettingsStore.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "tests/app/FormMainFixture.h"
 
 #include "app/TApplication.h"
-#include "app/TFramePacer.h"
-#include "app/TMenuItem.h"
-#include "app/TPanel.h"
+#include "app/mainwindow/TFramePacer.h"
+#include "app/mainwindow/TMenuItem.h"
+#include "app/mainwindow/TPanel.h"
 #include "comms/TComPort.h"
 #include "gauge/TAnalogMeter.h"
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <QtWidgets/QMenu>
 #include <gtest/gtest.h>
@@ -161,40 +161,24 @@ TEST_F(FormMainPulseTest, PulsesWhileTheWindowIsBusyAreCountedAtTheirOwnMoments)
     EXPECT_FLOAT_EQ(f.AnalogMeter1->Value(), 7200.0f); // 3600000 / 500 ms
 }
 
-TEST_F(FormMainPulseTest, DebounceTable)
+// The stored debounce time reaches the edge rule (counting/TEdgeRule, whose
+// test has the whole table): a chattering closure counts once with it, at
+// every bounce without it.
+TEST_F(FormMainPulseTest, TheDebounceTimeReachesTheEdgeRule)
 {
-    struct Row {
-        const char* what;
-        std::int32_t debounce;
-        std::vector<std::pair<bool, std::uint32_t>> levels;
-        int counted;
-    };
     const std::uint32_t t = 300000;
-    const Row rows[] = {
-        {"no debounce: every closure of a chattering contact counts", 0,
-         {{true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}}, 3},
-        {"chatter shorter than D counts once", 5,
-         {{true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}, {false, t + 40}}, 1},
-        {"a second closure just after D counts", 5, {{true, t}, {false, t + 2}, {true, t + 5}}, 2},
-        {"a second closure just before D does not", 5, {{true, t}, {false, t + 2}, {true, t + 4}}, 1},
-        {"bounces taken late, after D, with their release in the same millisecond", 10,
-         {{true, t}, {false, t + 12}, {true, t + 12}, {false, t + 12}, {true, t + 12}, {false, t + 30}, {true, t + 31}},
-         2},
-        {"the same without debounce: every closure", 0,
-         {{true, t}, {false, t + 12}, {true, t + 12}, {false, t + 12}, {true, t + 12}}, 3},
-        {"over the tick counter's wrap", 10, {{true, 0xFFFFFFFAu}, {false, 0xFFFFFFFCu}, {true, 2}, {false, 3}, {true, 4}}, 2},
-        {"two changes within one tick without debounce", 0, {{true, t}, {false, t}, {true, t}}, 2},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        settings.Keys["\\Software\\count"]["Debounce"] = row.debounce;
+    const std::vector<std::pair<bool, std::uint32_t>> levels = {
+        {true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}, {false, t + 40}};
+    for (const auto& [debounce, counted] : {std::pair{5, 1}, std::pair{0, 3}}) {
+        SCOPED_TRACE(debounce);
+        settings.Keys["\\Software\\count"]["Debounce"] = std::int32_t{debounce};
         dsrEvents = 0;
         TFormMain& f = Start();
-        EXPECT_EQ(f.Debounce, row.debounce);
+        EXPECT_EQ(f.Debounce, debounce);
         const int before = f.Count();
-        Changes(row.levels);
-        Handle(static_cast<int>(row.levels.size()));
-        EXPECT_EQ(f.Count() - before, row.counted);
+        Changes(levels);
+        Handle(static_cast<int>(levels.size()));
+        EXPECT_EQ(f.Count() - before, counted);
         form.reset();
         line->SetModemStatusAt(0, 0); // the next window starts from an open contact
     }

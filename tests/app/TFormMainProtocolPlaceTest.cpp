@@ -1,6 +1,6 @@
 #include "tests/app/FakePlatform.h"
 
-#include "app/TMenuItem.h"
+#include "app/mainwindow/TMenuItem.h"
 #include "dialogs/Tfm_About.h"
 
 #include <QtWidgets/QLabel>

@@ -1,4 +1,4 @@
-#include "app/TFramePacer.h"
+#include "app/mainwindow/TFramePacer.h"
 
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>

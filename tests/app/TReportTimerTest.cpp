@@ -1,4 +1,4 @@
-#include "app/TReportTimer.h"
+#include "app/mainwindow/TReportTimer.h"
 
 #include <gtest/gtest.h>
 

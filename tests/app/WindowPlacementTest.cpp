@@ -1,4 +1,4 @@
-#include "app/WindowPlacement.h"
+#include "app/mainwindow/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

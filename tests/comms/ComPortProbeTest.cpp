@@ -1,5 +1,5 @@
-#include "comms/ComPortProbe.h"
-#include "platform/FakeSerialDevice.h"
+#include "comms/TComPortProbe.h"
+#include "tests/fakes/FakeSerialDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,8 @@ TEST(ComPortProbe, NoPorts)
 } // namespace
 
 #ifdef __linux__
-#include "platform/PosixSerial.h"
-#include "tests/platform/FakePosixSerialSys.h"
+#include "platform/serial/TPosixSerialPorts.h"
+#include "tests/fakes/FakePosixSerialSys.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {

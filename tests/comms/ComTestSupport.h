@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comms/TComPort.h"
-#include "platform/FakeSerialDevice.h"
+#include "tests/fakes/FakeSerialDevice.h"
 #include "tests/EventLoop.h"
 
 #include <functional>

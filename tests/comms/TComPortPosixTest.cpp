@@ -1,9 +1,9 @@
 #ifdef __linux__
 
 #include "comms/TComPort.h"
-#include "platform/PosixSerial.h"
+#include "platform/serial/TPosixSerialPorts.h"
 #include "tests/EventLoop.h"
-#include "tests/platform/FakePosixSerialSys.h"
+#include "tests/fakes/FakePosixSerialSys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ComTestSupport.h"
 
 #include "comms/TComThread.h"
-#include "platform/TickSource.h"
+#include "platform/time/TickSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dialogs/Tfm_About.h"
 
-#include "platform/FakeShell.h"
+#include "tests/fakes/FakeShell.h"
 
 #include "Version.h"
 

@@ -2,7 +2,7 @@
 #include "gauge/TGaugeCanvas.h"
 #include "tests/gauge/MainGauge.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "gauge/TAnalogMeter.h"
 #include "tests/gauge/MainGauge.h"
 
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 
 #include <gtest/gtest.h>
 

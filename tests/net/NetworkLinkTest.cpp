@@ -1,7 +1,7 @@
 // The MQTT publisher joined to the main window, against a real Mosquitto.
 
-#include "app/NetworkLink.h"
-#include "app/TMenuItem.h"
+#include "app/TNetworkLink.h"
+#include "app/mainwindow/TMenuItem.h"
 #include "net/TMqttPublisher.h"
 #include "tests/app/FormMainFixture.h"
 #include "tests/net/Broker.h"

@@ -29,6 +29,9 @@ done
 [[ ", $depends," == *", libqt6sql6-sqlite,"* ]] || fail "Depends lacks libqt6sql6-sqlite (the record's driver): $depends"
 # Nothing the program no longer uses.
 [[ ", $depends" != *"libqt6multimedia6"* ]] || fail "Depends still names Qt Multimedia: $depends"
+# The history's chart is painted by the program: no Qt Charts, and no Qt OpenGL that came with it.
+[[ ", $depends" != *"libqt6charts6"* && ", $depends" != *"libqt6opengl6"* ]] ||
+  fail "Depends still names Qt Charts or Qt OpenGL: $depends"
 
 # dpkg-deb --contents: the installed files, and the folders leading to them.
 contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)

@@ -1,5 +1,5 @@
-#include "platform/FileSettingsStore.h"
-#include "platform/UserConfigFolder.h"
+#include "platform/settings/TFileSettingsStore.h"
+#include "platform/files/UserConfigFolder.h"
 
 #include "tests/platform/HostileFiles.h"
 #include "tests/platform/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/PasswordVault.h"
+#include "platform/desktop/PasswordVault.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(PasswordVaultTest, Base64RoundTripsEveryLengthAndRejectsMalformedText)
 
 TEST(PasswordVaultTest, AStoredPasswordIsNeverTheClearTextExceptWhereMarkedPlain)
 {
-    SystemPasswordVault vault;
+    TSystemPasswordVault vault;
     const std::string password = "s3cr\xc3\xa9t p\"w";
     const std::string stored = vault.Protect("\\Software\\piececount-test", password);
     const TStoredPassword parts = SplitStoredPassword(stored);
@@ -35,7 +35,7 @@ TEST(PasswordVaultTest, AStoredPasswordIsNeverTheClearTextExceptWhereMarkedPlain
 
 TEST(PasswordVaultTest, BareAndEmptyStoredTextsAndDamagedCiphers)
 {
-    SystemPasswordVault vault;
+    TSystemPasswordVault vault;
     EXPECT_EQ(vault.Protect("k", ""), "");
     EXPECT_EQ(vault.Reveal("k", ""), "");
     EXPECT_EQ(vault.Reveal("k", "typed-by-hand"), "typed-by-hand");
@@ -46,7 +46,7 @@ TEST(PasswordVaultTest, BareAndEmptyStoredTextsAndDamagedCiphers)
 } // namespace
 
 #ifndef _WIN32
-#include "platform/FileSettingsStore.h"
+#include "platform/settings/TFileSettingsStore.h"
 #include "tests/platform/TempFolder.h"
 
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 
 // The real system calls on a pseudo-terminal the test makes for itself.
 
-#include "platform/PosixSerial.h"
+#include "platform/serial/TPosixSerialPorts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #ifdef __linux__
 
-#include "tests/platform/FakePosixSerialSys.h"
+#include "tests/fakes/FakePosixSerialSys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/PulseSoundOutput.h"
-#include "platform/ThreadedSoundPlayer.h"
-#include "platform/WaveClip.h"
+#include "platform/sound/TPulseSoundOutput.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
+#include "platform/sound/TWaveClip.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/platform/WaveFile.h"
 
@@ -52,30 +52,30 @@ private:
     bool ok_ = false;
 };
 
-std::shared_ptr<const WaveClip> Clip() { return WaveClip::Parse(MakeWaveFile(22050, 8, 1, 2205)); }
+std::shared_ptr<const TWaveClip> Clip() { return TWaveClip::Parse(MakeWaveFile(22050, 8, 1, 2205)); }
 
-TEST(PulseSoundOutput, WithoutAServerClipsPlaySilently)
+TEST(TPulseSoundOutput, WithoutAServerClipsPlaySilently)
 {
-    ASSERT_TRUE(PulseSoundOutput::LibraryAvailable()); // libpulse-simple, as the build machine has it
+    ASSERT_TRUE(TPulseSoundOutput::LibraryAvailable()); // libpulse-simple, as the build machine has it
     TTempFolder dir;
-    PulseSoundOutput output("unix:" + (dir.Path() / "no-server").string());
+    TPulseSoundOutput output("unix:" + (dir.Path() / "no-server").string());
     NeverInterrupted never;
     output.Play(Clip(), never);
     output.Play(Clip(), never); // tries again, and fails again silently
 }
 
-TEST(PulseSoundOutput, AFrozenServerHoldsUpOnlyTheSoundThread)
+TEST(TPulseSoundOutput, AFrozenServerHoldsUpOnlyTheSoundThread)
 {
     TTempFolder dir;
     const auto socketPath = dir.Path() / "native";
     FrozenServer server(socketPath);
     ASSERT_TRUE(server.Ok());
-    SoundThreadTiming timing;
+    TSoundThreadTiming timing;
     timing.ExitGrace = 0ms;
-    auto player = std::make_unique<ThreadedSoundPlayer>(
+    auto player = std::make_unique<TThreadedSoundPlayer>(
         [](const std::string&) { return MakeWaveFile(11025, 8, 1, 2000); },
         [path = socketPath.string()]() -> std::unique_ptr<ISoundOutput> {
-            return std::make_unique<PulseSoundOutput>("unix:" + path);
+            return std::make_unique<TPulseSoundOutput>("unix:" + path);
         },
         timing);
     player->Play("start");

@@ -1,13 +1,13 @@
-#include "platform/FakeRegionalFormats.h"
-#include "platform/RegionalFormats.h"
+#include "tests/fakes/FakeRegionalFormats.h"
+#include "platform/time/RegionalFormats.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-LocalDateTime Friday()
+TLocalDateTime Friday()
 {
-    LocalDateTime t;
+    TLocalDateTime t;
     t.year = 2026;
     t.month = 12;
     t.day = 11;
@@ -20,9 +20,9 @@ LocalDateTime Friday()
 
 #ifndef _WIN32
 // Locales by name are POSIX locales; Windows takes the user's formats.
-TEST(SystemRegionalFormats, CLocaleGivesItsFixedFormats)
+TEST(TSystemRegionalFormats, CLocaleGivesItsFixedFormats)
 {
-    SystemRegionalFormats c("C");
+    TSystemRegionalFormats c("C");
     EXPECT_EQ(c.LongTime(Friday()), "14:03:27");
     EXPECT_EQ(c.ShortDate(Friday()), "12/11/26");
     EXPECT_EQ(c.ShortDayName(Friday()), "Fri");
@@ -30,30 +30,30 @@ TEST(SystemRegionalFormats, CLocaleGivesItsFixedFormats)
     EXPECT_EQ(DayAndShortDate(c, Friday()), "Fri. 12/11/26");
 }
 
-TEST(SystemRegionalFormats, DayNamesFollowTheDayOfWeek)
+TEST(TSystemRegionalFormats, DayNamesFollowTheDayOfWeek)
 {
-    SystemRegionalFormats c("C");
+    TSystemRegionalFormats c("C");
     const char* const names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    LocalDateTime t = Friday();
+    TLocalDateTime t = Friday();
     for (int d = 0; d < 7; ++d) {
         t.dayOfWeek = d;
         EXPECT_EQ(c.ShortDayName(t), names[d]) << d;
     }
 }
 
-TEST(SystemRegionalFormats, UnknownLocaleFallsBackToC)
+TEST(TSystemRegionalFormats, UnknownLocaleFallsBackToC)
 {
-    SystemRegionalFormats none("xx_NOWHERE.UTF-8");
+    TSystemRegionalFormats none("xx_NOWHERE.UTF-8");
     EXPECT_EQ(none.LongTime(Friday()), "14:03:27");
     EXPECT_EQ(none.ShortDayName(Friday()), "Fri");
     EXPECT_EQ(none.DecimalSeparator(), '.');
 }
 #endif
 
-TEST(SystemRegionalFormats, TimeHasNoZoneAndMidnightReadsAsMidnight)
+TEST(TSystemRegionalFormats, TimeHasNoZoneAndMidnightReadsAsMidnight)
 {
-    SystemRegionalFormats user; // whatever the environment names
-    LocalDateTime t = Friday();
+    TSystemRegionalFormats user; // whatever the environment names
+    TLocalDateTime t = Friday();
     t.hour = 0;
     t.minute = 0;
     t.second = 5;
@@ -64,9 +64,9 @@ TEST(SystemRegionalFormats, TimeHasNoZoneAndMidnightReadsAsMidnight)
     EXPECT_FALSE(user.ShortDayName(t).empty());
 }
 
-TEST(SystemClock, ReadsAPlausibleLocalTime)
+TEST(TSystemClock, ReadsAPlausibleLocalTime)
 {
-    const LocalDateTime t = SystemClock().Now();
+    const TLocalDateTime t = TSystemClock().Now();
     EXPECT_GE(t.year, 2020);
     EXPECT_TRUE(t.month >= 1 && t.month <= 12);
     EXPECT_TRUE(t.day >= 1 && t.day <= 31);

@@ -1,8 +1,8 @@
-#include "platform/SerialPortMap.h"
+#include "platform/serial/TSerialPortMap.h"
 
-#include "platform/FileSettingsStore.h"
-#include "platform/SettingsStore.h"
-#include "platform/UserConfigFolder.h"
+#include "platform/settings/TFileSettingsStore.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/files/UserConfigFolder.h"
 #include "tests/platform/HostileFiles.h"
 #include "tests/platform/TempFolder.h"
 

@@ -1,5 +1,5 @@
-#include "platform/FakeShell.h"
-#include "platform/Shell.h"
+#include "tests/fakes/FakeShell.h"
+#include "platform/desktop/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +88,9 @@ protected:
         rmdir(dir_.c_str());
     }
 
-    SystemShell MakeShell() const
+    TSystemShell MakeShell() const
     {
-        return SystemShell({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", fifo_});
+        return TSystemShell({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", fifo_});
     }
 
     // What the opener received; empty when it did not run within 20 s.
@@ -149,9 +149,9 @@ TEST_F(SystemShellTest, LeavesNoChildBehind)
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST(SystemShell, MissingOpenerIsSilent)
+TEST(TSystemShell, MissingOpenerIsSilent)
 {
-    SystemShell shell({"no-such-opener-program-here"});
+    TSystemShell shell({"no-such-opener-program-here"});
     shell.OpenInTextEditor("/tmp/x.txt");
     shell.OpenAddress("example.com");
     int status = 0;

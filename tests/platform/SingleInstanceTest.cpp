@@ -1,4 +1,4 @@
-#include "platform/SingleInstance.h"
+#include "platform/desktop/TSingleInstance.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>

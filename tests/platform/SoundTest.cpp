@@ -1,6 +1,6 @@
-#include "platform/Sounds.h"
-#include "platform/WaveClip.h"
-#include "tests/platform/FakeSoundPlayer.h"
+#include "platform/sound/Sounds.h"
+#include "platform/sound/TWaveClip.h"
+#include "tests/fakes/FakeSoundPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST(SoundClips, CarriedClipsAreMonoPcmWavesOfTheirFormats)
         const std::uint32_t dataSize = LE(b, 40, 4);
         EXPECT_EQ(44 + dataSize + (dataSize & 1), static_cast<std::uint32_t>(b.size()));
 
-        const auto clip = WaveClip::Parse(b);
+        const auto clip = TWaveClip::Parse(b);
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->Channels(), 1);
         EXPECT_EQ(clip->Rate(), c.rate);

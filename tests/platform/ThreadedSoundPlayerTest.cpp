@@ -1,5 +1,5 @@
-#include "platform/ThreadedSoundPlayer.h"
-#include "tests/platform/FakeSoundOutput.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
+#include "tests/fakes/FakeSoundOutput.h"
 #include "tests/platform/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ protected:
         return it == files.end() ? std::vector<std::uint8_t>{} : it->second;
     }
 
-    ThreadedSoundPlayer& Make(SoundThreadTiming timing = {})
+    TThreadedSoundPlayer& Make(TSoundThreadTiming timing = {})
     {
         player.emplace([this](const std::string& name) { return Read(name); }, FakeSoundOutput::Maker(log),
                        std::move(timing));
@@ -45,12 +45,12 @@ protected:
     };
     std::vector<std::string> reads;
     std::shared_ptr<FakeSoundLog> log = std::make_shared<FakeSoundLog>();
-    std::optional<ThreadedSoundPlayer> player;
+    std::optional<TThreadedSoundPlayer> player;
 };
 
 TEST_F(ThreadedSoundPlayerTest, NothingIsMadeBeforeTheFirstClipAndEachClipIsReadOnce)
 {
-    ThreadedSoundPlayer& p = Make();
+    TThreadedSoundPlayer& p = Make();
     p.Play("");
     p.Play("nosuchclip");
     p.Play("broken");
@@ -73,7 +73,7 @@ TEST_F(ThreadedSoundPlayerTest, NothingIsMadeBeforeTheFirstClipAndEachClipIsRead
 TEST_F(ThreadedSoundPlayerTest, ANewClipCutsOffThePlayingOne)
 {
     log->PlayUntilCut = true;
-    ThreadedSoundPlayer& p = Make();
+    TThreadedSoundPlayer& p = Make();
     p.Play("start");
     ASSERT_TRUE(log->WaitUntil([&] { return log->Playing; }));
     p.Play("lap");
@@ -89,7 +89,7 @@ TEST_F(ThreadedSoundPlayerTest, ANewClipCutsOffThePlayingOne)
 TEST_F(ThreadedSoundPlayerTest, AStalledOutputHoldsUpNothingAndOnlyTheLastWaitingClipPlays)
 {
     log->Stalled = true;
-    ThreadedSoundPlayer& p = Make();
+    TThreadedSoundPlayer& p = Make();
     p.Play("start");
     ASSERT_TRUE(log->WaitUntil([&] { return log->Playing; }));
     for (int i = 0; i < 1000; ++i)
@@ -103,11 +103,11 @@ TEST_F(ThreadedSoundPlayerTest, AStalledOutputHoldsUpNothingAndOnlyTheLastWaitin
 TEST_F(ThreadedSoundPlayerTest, AClipThatWaitedTooLongIsDropped)
 {
     auto now = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>();
-    SoundThreadTiming timing;
+    TSoundThreadTiming timing;
     timing.MaxDelay = 500ms;
     timing.Now = [now] { return now->load(); };
     log->Stalled = true;
-    ThreadedSoundPlayer& p = Make(timing);
+    TThreadedSoundPlayer& p = Make(timing);
     p.Play("start");
     ASSERT_TRUE(log->WaitUntil([&] { return log->Playing; }));
     p.Play("stop");                // waits for the stalled output...
@@ -121,7 +121,7 @@ TEST_F(ThreadedSoundPlayerTest, AClipThatWaitedTooLongIsDropped)
 
 TEST_F(ThreadedSoundPlayerTest, APlayerLeavesAStalledOutputBehindWithoutWaiting)
 {
-    SoundThreadTiming timing;
+    TSoundThreadTiming timing;
     timing.ExitGrace = 0ms;
     log->Stalled = true;
     Make(timing).Play("start");

@@ -1,4 +1,4 @@
-#include "platform/TickSource.h"
+#include "tests/fakes/FakeTickSource.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(TickSource, DifferencesSurviveTheWrapAround)
 
 TEST(TickSource, SystemTicksDoNotGoBackwards)
 {
-    SystemTickSource s;
+    TSystemTickSource s;
     const std::uint32_t a = s.GetTickCount();
     const std::uint32_t b = s.GetTickCount();
     EXPECT_LT(b - a, 1000u);

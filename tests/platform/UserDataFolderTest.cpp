@@ -1,4 +1,4 @@
-#include "platform/UserDataFolder.h"
+#include "platform/files/UserDataFolder.h"
 
 #include <gtest/gtest.h>
 

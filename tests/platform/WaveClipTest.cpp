@@ -1,4 +1,4 @@
-#include "platform/WaveClip.h"
+#include "platform/sound/TWaveClip.h"
 #include "tests/platform/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 
 namespace {
 
-TEST(WaveClip, ReadsTheFormatAndFindsTheSamples)
+TEST(TWaveClip, ReadsTheFormatAndFindsTheSamples)
 {
-    const auto mono8 = WaveClip::Parse(MakeWaveFile(22254, 8, 1, 1781));
+    const auto mono8 = TWaveClip::Parse(MakeWaveFile(22254, 8, 1, 1781));
     ASSERT_TRUE(mono8);
     EXPECT_EQ(mono8->Rate(), 22254u);
     EXPECT_EQ(mono8->Bits(), 8);
@@ -20,7 +20,7 @@ TEST(WaveClip, ReadsTheFormatAndFindsTheSamples)
     EXPECT_EQ(mono8->File().size(), 44u + 1782u); // padded to an even size
     EXPECT_EQ(mono8->DurationUs(), 1781u * 1000000u / 22254u);
 
-    const auto stereo16 = WaveClip::Parse(MakeWaveFile(44100, 16, 2, 4410));
+    const auto stereo16 = TWaveClip::Parse(MakeWaveFile(44100, 16, 2, 4410));
     ASSERT_TRUE(stereo16);
     EXPECT_EQ(stereo16->FrameBytes(), 4u);
     EXPECT_EQ(stereo16->DurationUs(), 100000u);
@@ -38,13 +38,13 @@ TEST(WaveClip, ReadsTheFormatAndFindsTheSamples)
     append(plain.begin() + 12, plain.begin() + 36); // format chunk
     append(list.begin(), list.end());
     append(plain.begin() + 36, plain.end()); // data chunk
-    const auto skipped = WaveClip::Parse(extra);
+    const auto skipped = TWaveClip::Parse(extra);
     ASSERT_TRUE(skipped);
     EXPECT_EQ(skipped->SampleBytes(), 10u);
     EXPECT_EQ(skipped->Samples()[3], 3);
 }
 
-TEST(WaveClip, RefusesAnythingButWellFormedPcm)
+TEST(TWaveClip, RefusesAnythingButWellFormedPcm)
 {
     using Bytes = std::vector<std::uint8_t>;
     const Bytes good = MakeWaveFile(22050, 16, 1, 100);
@@ -70,7 +70,7 @@ TEST(WaveClip, RefusesAnythingButWellFormedPcm)
         {"chunk larger than the file", with(43, 0x7f)},
     };
     for (const auto& b : bad)
-        EXPECT_FALSE(WaveClip::Parse(b.file)) << b.what;
+        EXPECT_FALSE(TWaveClip::Parse(b.file)) << b.what;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "record/TStoppageWatch.h"
 
-#include "platform/TickSource.h"
+#include "tests/fakes/FakeTickSource.h"
 
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>

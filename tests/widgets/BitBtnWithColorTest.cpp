@@ -1,4 +1,4 @@
-#include "platform/SystemColors.h"
+#include "platform/desktop/SystemColors.h"
 #include "widgets/KindBitmaps.h"
 #include "widgets/TBitBtnWithColor.h"
 #include "widgets/TGlyphList.h"

@@ -1,5 +1,5 @@
-#include "platform/RegistrySettingsStore.h"
-#include "platform/SettingsStore.h"
+#include "platform/settings/TRegistrySettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "comms/HandOverChannel.h"
 #include "comms/TComPort.h"
 #include "platform/LastErrorText.h"
-#include "platform/SerialDevice.h"
+#include "platform/serial/SerialDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/SingleInstance.h"
+#include "platform/desktop/TSingleInstance.h"
 
 #include <gtest/gtest.h>
 

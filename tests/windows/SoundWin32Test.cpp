@@ -1,6 +1,6 @@
-#include "platform/ThreadedSoundPlayer.h"
-#include "platform/WaveClip.h"
-#include "platform/WinSoundOutput.h"
+#include "platform/sound/TThreadedSoundPlayer.h"
+#include "platform/sound/TWaveClip.h"
+#include "platform/sound/TWinSoundOutput.h"
 #include "tests/platform/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@ struct NeverInterrupted final : ISoundInterrupt {
 // PlaySound with a clip in memory: a new clip replaces the one playing, and
 // destroying the output stops it before the memory goes. Without a sound
 // device the calls fail silently.
-TEST(WinSoundOutput, PlaysClipsFromMemoryOneAfterAnother)
+TEST(TWinSoundOutput, PlaysClipsFromMemoryOneAfterAnother)
 {
     NeverInterrupted never;
-    auto output = std::make_unique<WinSoundOutput>();
-    auto first = WaveClip::Parse(MakeWaveFile(11025, 8, 1, 11025));
-    auto second = WaveClip::Parse(MakeWaveFile(22050, 16, 1, 2205));
+    auto output = std::make_unique<TWinSoundOutput>();
+    auto first = TWaveClip::Parse(MakeWaveFile(11025, 8, 1, 11025));
+    auto second = TWaveClip::Parse(MakeWaveFile(22050, 16, 1, 2205));
     ASSERT_TRUE(first && second);
     output->Play(first, never);
     output->Play(second, never);
@@ -31,10 +31,10 @@ TEST(WinSoundOutput, PlaysClipsFromMemoryOneAfterAnother)
     output.reset();
 }
 
-TEST(WinSoundOutput, IsTheSystemsOutputBehindTheSoundThread)
+TEST(TWinSoundOutput, IsTheSystemsOutputBehindTheSoundThread)
 {
-    EXPECT_NE(dynamic_cast<WinSoundOutput*>(MakeSystemSoundOutput().get()), nullptr);
-    ThreadedSoundPlayer player([](const std::string&) { return MakeWaveFile(22050, 8, 1, 661); },
+    EXPECT_NE(dynamic_cast<TWinSoundOutput*>(MakeSystemSoundOutput().get()), nullptr);
+    TThreadedSoundPlayer player([](const std::string&) { return MakeWaveFile(22050, 8, 1, 661); },
                                MakeSystemSoundOutput);
     for (const char* name : {"start", "stop", "reset", "lap"})
         player.Play(name);

@@ -1,4 +1,4 @@
-#include "platform/TickSource.h"
+#include "platform/time/TickSource.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 TEST(TickSourceWin32, SystemTicksAreTheSystemsTickCount)
 {
-    SystemTickSource s;
+    TSystemTickSource s;
     const DWORD before = ::GetTickCount();
     const std::uint32_t t = s.GetTickCount();
     const DWORD after = ::GetTickCount();

@@ -1,5 +1,5 @@
-#include "platform/TickSource.h"
-#include "platform/Win32SerialWaiter.h"
+#include "tests/fakes/FakeTickSource.h"
+#include "platform/serial/TWin32SerialWaiter.h"
 
 #include <gtest/gtest.h>
 

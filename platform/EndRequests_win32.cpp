@@ -1,8 +1,0 @@
-#include "platform/EndRequests.h"
-
-namespace EndRequests {
-
-int Install() { return -1; }
-int Take() { return 0; }
-
-} // namespace EndRequests

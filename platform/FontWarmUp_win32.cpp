@@ -1,4 +1,0 @@
-#include "platform/FontWarmUp.h"
-
-// Windows keeps its fonts in the system: nothing to read ahead.
-FontWarmUp::FontWarmUp() = default;

@@ -1,5 +1,0 @@
-#include "platform/ParentConsole.h"
-
-void UseParentConsole()
-{
-}

@@ -1,8 +1,0 @@
-#include "platform/SerialDevice.h"
-
-namespace {
-ISerialPorts* g_current = nullptr;
-}
-
-ISerialPorts& SerialPorts() { return g_current ? *g_current : SystemSerialPorts(); }
-void SetSerialPorts(ISerialPorts* ports) { g_current = ports; }

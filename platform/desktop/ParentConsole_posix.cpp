@@ -1,0 +1,5 @@
+#include "platform/desktop/ParentConsole.h"
+
+void UseParentConsole()
+{
+}

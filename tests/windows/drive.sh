@@ -106,5 +106,10 @@ check_counter() {
 unix_folder() {
   local windows
   windows=$(wine64 cmd /c echo "$1" 2>/dev/null | tr -d '\r')
-  winepath -u "$windows" 2>/dev/null
+  wine64 winepath -u "$windows" 2>/dev/null | tr -d '\r'
+}
+
+# A Unix path as Windows programs name it.
+windows_path() {
+  wine64 winepath -w "$1" 2>/dev/null | tr -d '\r'
 }

@@ -18,6 +18,15 @@ QPointer<TFormMain> g_form;
 QPointer<QSocketNotifier> g_notifier;
 QMetaObject::Connection g_quit;
 QMetaObject::Connection g_commit;
+std::function<void()> g_finish;
+
+// The window's end, then what has to reach the disk.
+void End(TFormMain& form)
+{
+    form.EndOrderly();
+    if (g_finish)
+        TApplication::Guarded(g_finish);
+}
 
 void EndAtExit()
 {
@@ -25,7 +34,7 @@ void EndAtExit()
     // gone and Qt gave up. No more events will come.
     if (TFormMain* f = g_form.data()) {
         g_form = nullptr;
-        f->EndOrderly();
+        End(*f);
     }
 }
 
@@ -42,7 +51,7 @@ void ConnectOrderlyEnd(TFormMain& form)
         QObject::connect(g_notifier, &QSocketNotifier::activated, &form, [] {
             if (EndRequests::Take() == 0 || !g_form)
                 return;
-            g_form->EndOrderly();
+            End(*g_form);
             // Dialogs open in their own loops: quit ends them all.
             QApplication::closeAllWindows();
             QCoreApplication::quit();
@@ -50,7 +59,7 @@ void ConnectOrderlyEnd(TFormMain& form)
     }
     g_quit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form, [] {
         if (g_form)
-            g_form->EndOrderly();
+            End(*g_form);
     });
     g_commit = QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form, [](QSessionManager&) {
         if (g_form)
@@ -67,4 +76,16 @@ void DisconnectOrderlyEnd()
     QObject::disconnect(g_quit);
     QObject::disconnect(g_commit);
     g_form = nullptr;
+}
+
+void SetOrderlyEndFinish(std::function<void()> finish)
+{
+    g_finish = std::move(finish);
+}
+
+void RenewOrderlyEndAtExit()
+{
+    // Runs once more, ahead of the handlers registered since; the later
+    // runs find nothing left to do.
+    std::atexit(EndAtExit);
 }

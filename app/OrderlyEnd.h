@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class TFormMain;
 
 // Ties every way the program can be ended from outside to the main window's
@@ -14,3 +16,15 @@ class TFormMain;
 // The window must stay alive until DisconnectOrderlyEnd is called.
 void ConnectOrderlyEnd(TFormMain& form);
 void DisconnectOrderlyEnd();
+
+// What still has to reach the disk after the window's end (the shift
+// record's last batch), done at each of the ends above, exit() included;
+// it may wait for the disk. Empty: nothing.
+void SetOrderlyEndFinish(std::function<void()> finish);
+
+// Registers the end at exit() once more. exit() runs its handlers in the
+// reverse order of their registration, and a library first used after
+// ConnectOrderlyEnd (Qt SQL, loaded with the shift record) registers its own
+// clean-up then: without this, that clean-up would run before the end that
+// still needs the library.
+void RenewOrderlyEndAtExit();

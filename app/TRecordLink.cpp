@@ -1,5 +1,6 @@
 #include "app/TRecordLink.h"
 
+#include "app/OrderlyEnd.h"
 #include "app/mainwindow/TFormMain.h"
 #include "platform/time/RegionalFormats.h"
 #include "record/RecordModuleLoader.h"
@@ -8,6 +9,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QMessageBox>
+
+#include <cstdio>
 
 namespace {
 
@@ -52,6 +55,17 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
     stopAfter_ = stored.StopAfter;
     shifts_ = stored.Shifts;
     keeper_.OnProblem = tell_;
+    // Every orderly end, exit() included, writes the record's last batch,
+    // also when the record's libraries were first used after the end was
+    // set up.
+    SetOrderlyEndFinish([this] { Finish(); });
+    RenewOrderlyEndAtExit();
+    keeper_.OnFirstUse = [] { RenewOrderlyEndAtExit(); };
+    // A Shifts value that cannot be read is said once; the default plan is
+    // used (and the history window names it).
+    if (const TShiftPlan plan = TShiftPlan::ParseOrDefault(shifts_ ? QString::fromStdString(*shifts_) : QString());
+        !plan.ReadWhole())
+        std::fprintf(stderr, "%s\n", TShiftPlan::Unreadable(plan.Unread()).toLocal8Bit().constData());
     watch_.SetStopAfter(StopAfter());
     watch_.OnBegan = [this] {
         keeper_.Recorder().StoppageBegan();
@@ -65,11 +79,22 @@ TRecordLink::TRecordLink(TFormMain& form, TModuleSource module, QString path, TU
 
 TRecordLink::~TRecordLink()
 {
+    SetOrderlyEndFinish({});
     form_.SetHistoryHandler({});
     form_.RemoveCountObserver(&watch_);
     form_.RemoveCountObserver(&keeper_.Recorder());
     history_.reset();
-    keeper_.Write();
+    Finish();
+}
+
+bool TRecordLink::Finish()
+{
+    // The program is ending, maybe without a display: a problem now goes to
+    // standard error.
+    keeper_.OnProblem = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    };
+    return keeper_.Finish();
 }
 
 void TRecordLink::SetStopAfter(std::int32_t seconds)
@@ -117,6 +142,7 @@ void TRecordLink::OpenHistory()
         }
         history_.reset(module->MakeHistoryWindow(keeper_, TShiftPlan::ParseOrDefault(QString::fromStdString(Shifts())),
                                                  zone_, clock_, &form_));
+        RenewOrderlyEndAtExit();
     } else
         QMetaObject::invokeMethod(history_.get(), "ShowToday");
     history_->show();

@@ -22,8 +22,9 @@ class TFormMain;
 // It keeps the record's settings StopAfter and Shifts in the window's
 // settings key, each written only once set.
 // The record's module (its database and history window) is loaded when the
-// record is first written or the history first opened. Goes before the
-// window; going, it writes what is pending.
+// record is first written or the history first opened. Every orderly end of
+// the program finishes the record (its last batch, with the run's STOP, on
+// the disk). Goes before the window; going, it finishes the record too.
 class TRecordLink {
 public:
     // Gives the module, or null with `problem` set.
@@ -40,6 +41,10 @@ public:
     TRecordLink(const TRecordLink&) = delete;
     TRecordLink& operator=(const TRecordLink&) = delete;
 
+    // The end: writes what is pending and waits until it is on the disk;
+    // true if nothing is left unwritten. A problem from here on is said on
+    // standard error, not in a window.
+    bool Finish();
     // Seconds without a piece during a run that make a stoppage, 0 off.
     std::int32_t StopAfter() const { return stopAfter_.value_or(0); }
     // The shifts' starts, "HH:MM" separated by commas.

@@ -147,6 +147,8 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.MqttUser = ReadText(store, "MqttUser");
     s.MqttPassword = ReadText(store, "MqttPassword");
     s.MqttTopic = ReadText(store, "MqttTopic");
+    s.MqttKeyringOnly = Convert(ReadInt(store, "MqttKeyringOnly"), [](std::int32_t v) { return v != 0; });
+    s.MqttSeq = ReadText(store, "MqttSeq");
     s.StopAfter = ReadInt(store, "StopAfter");
     s.Shifts = ReadText(store, "Shifts");
     store.CloseKey();
@@ -191,6 +193,8 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Text("MqttUser", values.MqttUser);
     w.Text("MqttPassword", values.MqttPassword);
     w.Text("MqttTopic", values.MqttTopic);
+    w.Int("MqttKeyringOnly", values.MqttKeyringOnly);
+    w.Text("MqttSeq", values.MqttSeq);
     w.Int("StopAfter", values.StopAfter);
     w.Text("Shifts", values.Shifts);
     return store.CloseKey() && w.Ok();

@@ -41,6 +41,8 @@ struct TStoredSettings {
     std::optional<std::string> MqttUser;
     std::optional<std::string> MqttPassword; // as the password vault keeps it, never in the clear where it can help it
     std::optional<std::string> MqttTopic;    // topic prefix; empty: the default
+    std::optional<bool> MqttKeyringOnly;     // the password never in the settings file
+    std::optional<std::string> MqttSeq;      // the highest MQTT event number given, in decimal digits
     // The shift record's; written only once set.
     std::optional<std::int32_t> StopAfter; // seconds without a piece that make a stoppage, 0 off
     std::optional<std::string> Shifts;     // shift starts, "06:00,14:00,22:00"

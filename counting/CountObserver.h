@@ -26,4 +26,7 @@ public:
     // An event went to the protocol (whether or not the file took the line):
     // the protocol's word and the count the line carries.
     virtual void OnEvent(const std::string& word, std::int32_t count) { (void)word, (void)count; }
+    // The chosen port was lost (its device went away: true), or it is back or
+    // no longer chosen (false). Told on joining too while it is lost.
+    virtual void OnPortLost(bool lost) { (void)lost; }
 };

@@ -35,5 +35,6 @@ void TColorPanel::paintEvent(QPaintEvent* event)
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
         }
     }
-    QFrame::paintEvent(event); // the bevel
+    // The bevel alone, past QLabel: the swatch has no text or picture of its own.
+    QFrame::paintEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }

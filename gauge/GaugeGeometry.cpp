@@ -98,7 +98,9 @@ std::string Scientific(bool negative, DecimalDigits d, int precision, char separ
 
 char DefaultDecimalSeparator()
 {
-    const char* point = std::localeconv()->decimal_point;
+    // Read on the user-interface thread, and nothing changes the C locale
+    // after the start.
+    const char* point = std::localeconv()->decimal_point; // NOLINT(concurrency-mt-unsafe)
     return (point && *point) ? *point : '.';
 }
 

@@ -341,8 +341,8 @@ void TAnalogMeter::RestoreUnderlay(const QRect& logical)
     FFace.End();
     const int bytes = device.width() * 4;
     for (int y = device.top(); y <= device.bottom(); ++y)
-        std::memcpy(face.scanLine(y) + device.left() * 4, under.constScanLine(y) + device.left() * 4,
-                    std::size_t(bytes));
+        std::memcpy(face.scanLine(y) + qsizetype{device.left()} * 4,
+                    under.constScanLine(y) + qsizetype{device.left()} * 4, std::size_t(bytes));
 }
 
 QRect TAnalogMeter::TextRect(int x, int y, const QString& text) const

@@ -261,7 +261,7 @@ void TGaugeCanvas::ThinLine(int x0, int y0, int x1, int y1)
     const std::int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
     const std::int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
     const std::int64_t extent = xMajor ? FImage.width() : FImage.height();
-    const std::int64_t size = std::int64_t(std::ceil(extent / FImage.devicePixelRatio()));
+    const std::int64_t size = std::int64_t(std::ceil(static_cast<double>(extent) / FImage.devicePixelRatio()));
     const std::int64_t step = dMajor > 0 ? 1 : -1;
     // Only the steps whose major coordinate lies on the surface: a line far
     // off it costs nothing.

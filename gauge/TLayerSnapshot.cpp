@@ -53,6 +53,6 @@ void TLayerSnapshot::Apply(QImage& target) const
     uchar* bits = target.bits(); // detaches once, not per line
     const qsizetype stride = target.bytesPerLine();
     for (const TSpan& s : FSpans)
-        std::memcpy(bits + s.Y * stride + s.X0 * 4, FPixels.constScanLine(s.Y) + s.X0 * 4,
+        std::memcpy(bits + s.Y * stride + qsizetype{s.X0} * 4, FPixels.constScanLine(s.Y) + qsizetype{s.X0} * 4,
                     static_cast<std::size_t>(s.X1 - s.X0) * 4);
 }

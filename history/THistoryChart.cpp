@@ -316,7 +316,7 @@ void THistoryChart::PaintLegend(QPainter& p, const QRectF& plot) const
             p.setRenderHint(QPainter::Antialiasing, false);
             p.fillRect(box, e.Colour);
         }
-        x += swatch + kGap / 2;
+        x += swatch + kGap / 2.0;
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRectF(x, y, fm.horizontalAdvance(e.Name) + 1, h), Qt::AlignLeft | Qt::AlignVCenter, e.Name);
         x += fm.horizontalAdvance(e.Name) + 3 * kGap;

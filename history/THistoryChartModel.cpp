@@ -73,6 +73,7 @@ THistoryChartModel::THistoryChartModel(const TDayHistory& day, const QTimeZone& 
     }
 
     AddShades(TShadeKind::Stoppage, day.StoppageSpans);
+    AddShades(TShadeKind::Loss, day.LossSpans);
 }
 
 void THistoryChartModel::AddShades(TShadeKind kind, const std::vector<TTimeSpan>& spans)

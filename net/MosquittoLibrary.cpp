@@ -56,7 +56,9 @@ TLoaded Load(const std::string& name)
         r.error = name + " lacks " + missing;
         return r;
     }
-    a.mosquitto_lib_init();
+    const int rc = a.mosquitto_lib_init();
+    if (rc != MOSQ_ERR_SUCCESS)
+        r.error = name + " cannot be initialised: " + a.mosquitto_strerror(rc);
     return r;
 }
 

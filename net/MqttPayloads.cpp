@@ -1,8 +1,11 @@
 #include "net/MqttPayloads.h"
 
+#include "net/JsonObject.h"
+#include "net/Utf8.h"
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <ctime>
 
 TWallTime WallTimeNow()
@@ -39,24 +42,59 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// Appends `value` (not negative) with at least `width` digits.
+void AppendDigits(std::string& out, std::int64_t value, int width)
+{
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    for (auto n = end - buf; n < width; ++n)
+        out += '0';
+    out.append(buf, end);
+}
+
+// 0000-01-01T00:00:00 and 9999-12-31T23:59:59 in seconds since 1970.
+constexpr std::int64_t FirstSecond = -62'167'219'200;
+constexpr std::int64_t LastSecond = 253'402'300'799;
+// Offsets of more than a day are none of this world's.
+constexpr std::int32_t MaxOffset = 86'399;
+
 } // namespace
 
 std::string IsoTime(const TWallTime& t)
 {
-    const std::int64_t local = t.EpochSeconds + t.OffsetSeconds;
-    const std::int64_t days = FloorDiv(local, 86400);
-    const std::int64_t secs = local - days * 86400;
+    const std::int32_t off = std::clamp(t.OffsetSeconds, -MaxOffset, MaxOffset);
+    const std::int64_t local = std::clamp(t.EpochSeconds, FirstSecond, LastSecond) + off;
+    const std::int64_t clamped = std::clamp(local, FirstSecond, LastSecond);
+    const std::int64_t days = FloorDiv(clamped, 86400);
+    const std::int64_t secs = clamped - days * 86400;
     std::int64_t y = 0;
     unsigned m = 0, d = 0;
     CivilFromDays(days, y, m, d);
-    const std::int32_t off = t.OffsetSeconds;
-    const char sign = off < 0 ? '-' : '+';
+    std::string out;
+    out.reserve(25);
+    AppendDigits(out, y, 4);
+    out += '-';
+    AppendDigits(out, m, 2);
+    out += '-';
+    AppendDigits(out, d, 2);
+    out += 'T';
+    AppendDigits(out, secs / 3600, 2);
+    out += ':';
+    AppendDigits(out, secs / 60 % 60, 2);
+    out += ':';
+    AppendDigits(out, secs % 60, 2);
+    out += off < 0 ? '-' : '+';
     const std::int32_t a = off < 0 ? -off : off;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", static_cast<long long>(y), m, d,
-                  static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60), sign,
-                  static_cast<int>(a / 3600), static_cast<int>(a / 60 % 60));
-    return buf;
+    AppendDigits(out, a / 3600, 2);
+    out += ':';
+    AppendDigits(out, a / 60 % 60, 2);
+    return out;
+}
+
+bool PlausibleTime(const TWallTime& t)
+{
+    return t.EpochSeconds >= FirstSecond && t.EpochSeconds <= LastSecond && t.OffsetSeconds >= -MaxOffset
+           && t.OffsetSeconds <= MaxOffset;
 }
 
 const char* ZoneWord(TRateZone zone)
@@ -70,48 +108,54 @@ const char* ZoneWord(TRateZone zone)
     return "none";
 }
 
-std::string JsonString(const std::string& text)
+std::string StatePayload(const TCountState& s)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", u);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    return TJsonObject()
+        .Integer("count", s.Count)
+        .Fixed("rate", s.Rate, 2)
+        .Boolean("running", s.Running)
+        .String("zone", ZoneWord(s.Zone))
+        .String("time", IsoTime(s.Time))
+        .Text();
 }
 
-std::string StatePayload(std::int32_t count, double rate, bool running, TRateZone zone, const TWallTime& time)
+std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time,
+                         std::optional<std::uint64_t> run)
 {
-    if (!std::isfinite(rate))
-        rate = 0;
-    char r[64];
-    std::snprintf(r, sizeof r, "%.2f", rate);
-    return "{\"count\":" + std::to_string(count) + ",\"rate\":" + r + ",\"running\":" + (running ? "true" : "false")
-           + ",\"zone\":\"" + ZoneWord(zone) + "\",\"time\":\"" + IsoTime(time) + "\"}";
+    TJsonObject o;
+    o.Unsigned("seq", seq).Integer("count", count).String("event", word).String("time", IsoTime(time));
+    if (run)
+        o.String("run", RunText(*run));
+    return o.Text();
 }
 
-std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time)
+std::string RunText(std::uint64_t run)
 {
-    return "{\"seq\":" + std::to_string(seq) + ",\"count\":" + std::to_string(count) + ",\"event\":" + JsonString(word)
-           + ",\"time\":\"" + IsoTime(time) + "\"}";
+    char buf[17];
+    char* end = std::to_chars(buf, buf + sizeof buf, run, 16).ptr;
+    return std::string(static_cast<std::size_t>(16 - (end - buf)), '0') + std::string(buf, end);
 }
 
 namespace {
 
-std::string TopicLevel(const std::string& name)
+// `name` as one topic level of at most `maxBytes` bytes.
+std::string TopicLevel(const std::string& name, std::size_t maxBytes)
 {
     std::string out;
-    for (const char c : name)
-        out += (c == '+' || c == '#' || c == '/' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+    char32_t c = 0;
+    for (std::size_t at = 0; at < name.size();) {
+        std::size_t n = Utf8Sequence(name, at, c);
+        const bool usable = n > 0 && !ControlCharacter(c) && c != '+' && c != '#' && c != '/';
+        if (!usable)
+            n = std::max<std::size_t>(n, 1);
+        if (out.size() + (usable ? n : 1) > maxBytes)
+            break;
+        if (usable)
+            out.append(name, at, n);
+        else
+            out += '_';
+        at += n;
+    }
     return out.empty() ? "unknown" : out;
 }
 
@@ -119,15 +163,32 @@ std::string TopicLevel(const std::string& name)
 
 std::string DefaultTopicPrefix(const std::string& hostName, const std::string& programName)
 {
-    return "piececount/" + TopicLevel(hostName) + "/" + TopicLevel(programName);
+    const std::string front = "piececount/";
+    // The host's name at most as long as Linux allows one (64 bytes); the
+    // program's name gets what is left.
+    const std::string host = TopicLevel(hostName, 64);
+    return front + host + "/" + TopicLevel(programName, MaxTopicPrefixBytes - front.size() - host.size() - 1);
 }
 
-bool ValidTopicPrefix(const std::string& prefix)
+std::string TopicPrefixProblem(const std::string& prefix)
 {
-    if (prefix.empty() || prefix.size() > 200 || prefix.back() == '/')
-        return false;
-    for (const char c : prefix)
-        if (c == '+' || c == '#' || c == '\0')
-            return false;
-    return true;
+    if (prefix.empty())
+        return "is empty";
+    if (prefix.size() > MaxTopicPrefixBytes)
+        return "is longer than 200 bytes";
+    if (!ValidUtf8(prefix))
+        return "is not valid UTF-8";
+    char32_t c = 0;
+    for (std::size_t at = 0; at < prefix.size();) {
+        at += Utf8Sequence(prefix, at, c); // never 0: the text is valid UTF-8
+        if (ControlCharacter(c))
+            return "contains a control character";
+    }
+    if (prefix.find_first_of("+#") != std::string::npos)
+        return "contains + or #";
+    if (prefix.front() == '$')
+        return "starts with $";
+    if (prefix.back() == '/')
+        return "ends with /";
+    return {};
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+// The messages the program publishes (their JSON payloads and the time in
+// them) and the rules for the topics they go to.
+
 #include "counting/CountObserver.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // A moment of wall-clock time with the local offset from UTC in effect then.
@@ -15,28 +19,53 @@ struct TWallTime {
 TWallTime WallTimeNow();
 
 // ISO 8601 local time with its offset: "2026-12-13T05:41:07+01:00" ("Z" is
-// never used, so every reader sees the local offset).
+// never used, so every reader sees the local offset). A time outside the
+// years 0000 to 9999 is written as the nearest end of that range.
 std::string IsoTime(const TWallTime& t);
+
+// Whether `t` lies in the years 0000 to 9999, with an offset of less than a day.
+bool PlausibleTime(const TWallTime& t);
 
 // The word of a zone in the state payload: "none", "low", "ok", "high".
 const char* ZoneWord(TRateZone zone);
 
-// A JSON string literal of `text` (quotation marks, backslashes and control
-// characters escaped; other bytes passed as they are).
-std::string JsonString(const std::string& text);
+// What <prefix>/state tells. A field added here and in StatePayload reaches
+// every subscriber.
+struct TCountState {
+    std::int32_t Count = 0;
+    double Rate = 0; // rounded to two decimals; not a number: 0
+    bool Running = false;
+    TRateZone Zone = TRateZone::None;
+    TWallTime Time;
+};
 
 // <prefix>/state: {"count":..,"rate":..,"running":..,"zone":..,"time":..}.
-// The rate is rounded to two decimals; a rate that is not a number is 0.
-std::string StatePayload(std::int32_t count, double rate, bool running, TRateZone zone, const TWallTime& time);
+std::string StatePayload(const TCountState& state);
 
-// <prefix>/event: {"seq":..,"count":..,"event":..,"time":..}.
-std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time);
+// <prefix>/event: {"seq":..,"count":..,"event":..,"time":..}, and "run" last
+// when the event carries the identity of the start that numbered it.
+std::string EventPayload(std::uint64_t seq, std::int32_t count, const std::string& word, const TWallTime& time,
+                         std::optional<std::uint64_t> run = std::nullopt);
 
-// The default topic prefix "piececount/<host>/<program>", with the characters
-// that a topic cannot carry ('+', '#', '/', and control characters) replaced
-// by '_' in both names; an empty name becomes "unknown".
+// The identity of a start as events carry it: 16 lowercase hexadecimal
+// digits, a text so that no JSON reader rounds it.
+std::string RunText(std::uint64_t run);
+
+// The default topic prefix "piececount/<host>/<program>", with what a topic
+// level cannot carry ('+', '#', '/', control characters, bytes that are not
+// UTF-8) replaced by '_' in both names, an empty name as "unknown", and the
+// names shortened so that the prefix stays a valid one.
 std::string DefaultTopicPrefix(const std::string& hostName, const std::string& programName);
 
-// A prefix that a program may publish below: not empty, no '+' or '#', no
-// empty last level, at most 200 bytes.
-bool ValidTopicPrefix(const std::string& prefix);
+// The longest topic prefix, in bytes.
+constexpr std::size_t MaxTopicPrefixBytes = 200;
+
+// Why a broker would not take `prefix` as a topic prefix ("contains + or #",
+// "starts with $", ...), to follow "The topic prefix "; empty when it is a
+// good one: not empty, valid UTF-8, no control characters, no '+' or '#', no
+// '$' in front (the broker's own topics), at most 200 bytes, no '/' at the end.
+std::string TopicPrefixProblem(const std::string& prefix);
+inline bool ValidTopicPrefix(const std::string& prefix)
+{
+    return TopicPrefixProblem(prefix).empty();
+}

@@ -10,6 +10,9 @@ struct TNetworkSettings {
     std::string CaFile;
     std::string User;
     std::string Topic; // prefix; empty: the default
+    // The password is kept in the desktop's keyring or not at all, never in
+    // the settings file.
+    bool KeyringOnly = false;
 
     bool Enabled() const { return !Host.empty(); }
     bool operator==(const TNetworkSettings&) const = default;

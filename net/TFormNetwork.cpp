@@ -41,6 +41,11 @@ TFormNetwork::TFormNetwork(QWidget* parent)
     edPassword = new QLineEdit(this);
     edPassword->setEchoMode(QLineEdit::Password);
     form->addRow(QStringLiteral("Password:"), edPassword);
+    cbKeyringOnly = new QCheckBox(QStringLiteral("Keep the password only in the keyring"), this);
+    cbKeyringOnly->setToolTip(QStringLiteral("Without a keyring that answers, the password is then used until the "
+                                             "program ends and not kept; otherwise the settings file keeps it, "
+                                             "readable by you alone."));
+    form->addRow(QString(), cbKeyringOnly);
     edTopic = new QLineEdit(this);
     form->addRow(QStringLiteral("Topic prefix:"), edTopic);
 
@@ -73,6 +78,7 @@ void TFormNetwork::Fill(const TNetworkSettings& s, bool hasPassword, const std::
     edUser->setText(QString::fromStdString(s.User));
     edPassword->clear();
     edPassword->setPlaceholderText(hasPassword ? QStringLiteral("unchanged") : QString());
+    cbKeyringOnly->setChecked(s.KeyringOnly);
     edTopic->setText(QString::fromStdString(s.Topic));
     edTopic->setPlaceholderText(QString::fromStdString(defaultTopic));
 }
@@ -86,6 +92,7 @@ TNetworkSettings TFormNetwork::Settings() const
     s.CaFile = edCaFile->text().trimmed().toStdString();
     s.User = edUser->text().toStdString();
     s.Topic = edTopic->text().trimmed().toStdString();
+    s.KeyringOnly = cbKeyringOnly->isChecked();
     return s;
 }
 
@@ -101,10 +108,16 @@ std::string TFormNetwork::NewPassword() const
 
 void TFormNetwork::accept()
 {
-    const std::string topic = edTopic->text().trimmed().toStdString();
-    if (!topic.empty() && !ValidTopicPrefix(topic)) {
+    const QString text = edTopic->text().trimmed();
+    // Half a surrogate pair would reach the broker as U+FFFD, another topic.
+    const std::string problem =
+        !text.isValidUtf16() ? "is not valid Unicode" : text.isEmpty() ? "" : TopicPrefixProblem(text.toStdString());
+    if (!problem.empty()) {
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The topic prefix must not contain + or #, nor end with /."));
+                             QStringLiteral("The topic prefix %1.\n\nA prefix is at most 200 bytes of UTF-8 without "
+                                            "control characters, + or #; it neither starts with $ nor ends with /.")
+                                 .arg(QString::fromStdString(problem)));
+        edTopic->setFocus();
         return;
     }
     QDialog::accept();

@@ -30,7 +30,8 @@ public:
     QLineEdit* edCaFile = nullptr;
     QLineEdit* edUser = nullptr;
     QLineEdit* edPassword = nullptr;
+    QCheckBox* cbKeyringOnly = nullptr;
     QLineEdit* edTopic = nullptr;
 
-    void accept() override; // refuses a topic a broker would not take
+    void accept() override; // refuses a topic a broker would not take, and says why
 };

@@ -28,6 +28,7 @@ TMqttPublisher::TMqttPublisher(TMqttOptions options, std::filesystem::path outbo
             },
             Qt::QueuedConnection);
     };
+    client_->OnKeepMark = [this](std::uint64_t highest) { return OnKeepMark && OnKeepMark(highest); };
     client_->OnDropped = [this](std::uint64_t n) {
         dropped_ = n;
         if (OnDropped)
@@ -46,27 +47,27 @@ TMqttPublisher::~TMqttPublisher()
 
 void TMqttPublisher::OnPiece(std::int32_t count, std::uint32_t)
 {
-    count_ = count;
+    state_.Count = count;
     StateChanged();
 }
 
 void TMqttPublisher::OnRunChanged(bool running, std::int32_t count)
 {
-    running_ = running;
-    count_ = count;
+    state_.Running = running;
+    state_.Count = count;
     StateChanged();
 }
 
 void TMqttPublisher::OnCountSet(std::int32_t count)
 {
-    count_ = count;
+    state_.Count = count;
     StateChanged();
 }
 
 void TMqttPublisher::OnRateChanged(double rate, TRateZone zone)
 {
-    rate_ = rate;
-    zone_ = zone;
+    state_.Rate = rate;
+    state_.Zone = zone;
     StateChanged();
 }
 
@@ -79,6 +80,8 @@ void TMqttPublisher::OnEvent(const std::string& word, std::int32_t count)
         if (OnOutboxHealthChanged)
             OnOutboxHealthChanged(healthy);
     }
+    if (OnEventQueued)
+        OnEventQueued();
 }
 
 void TMqttPublisher::StateChanged()
@@ -97,5 +100,6 @@ void TMqttPublisher::SendState()
     stateTimer_->stop();
     lastState_.start();
     ++statesSent_;
-    client_->PublishState(StatePayload(count_, rate_, running_, zone_, now_()));
+    state_.Time = now_();
+    client_->PublishState(StatePayload(state_));
 }

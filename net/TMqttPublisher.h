@@ -25,7 +25,7 @@ public:
     static constexpr int MaxStatesPerSecond = 5;
 
     TMqttPublisher(TMqttOptions options, std::filesystem::path outboxFile, QObject* parent = nullptr,
-                   std::size_t outboxCapacity = 7u * 24u * 3600u,
+                   std::size_t outboxCapacity = std::size_t{7} * 24 * 3600,
                    std::function<TWallTime()> now = WallTimeNow);
     ~TMqttPublisher() override;
 
@@ -45,8 +45,18 @@ public:
     bool OutboxHealthy() const { return outboxHealthy_; }
     std::function<void(bool healthy)> OnOutboxHealthChanged;
 
+    // Told inside OnEvent when the outbox's journal did not take an event;
+    // see TMqttClient::OnKeepMark.
+    std::function<bool(std::uint64_t highest)> OnKeepMark;
+    // Told after each event went into the outbox.
+    std::function<void()> OnEventQueued;
+
     // Events not yet acknowledged by the broker.
     std::size_t Waiting() const { return client_->Waiting(); }
+    // The highest event number given so far.
+    std::uint64_t HighestSeq() const { return client_->HighestSeq(); }
+    // What was wrong with the outbox when it was opened; empty when nothing.
+    std::string OutboxDamage() const { return client_->OutboxDamage(); }
     // State payloads handed to the client so far.
     int StatesSent() const { return statesSent_; }
 
@@ -63,8 +73,5 @@ private:
     bool outboxHealthy_ = true;
     int statesSent_ = 0;
 
-    std::int32_t count_ = 0;
-    double rate_ = 0;
-    bool running_ = false;
-    TRateZone zone_ = TRateZone::None;
+    TCountState state_;
 };

@@ -1,17 +1,20 @@
 #include "net/TOutbox.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/SmallFile.h"
+#include "platform/files/TAppendFile.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
-
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// A week of events takes about 30 MB; a journal past this is none of ours.
+constexpr std::uintmax_t MaxJournalBytes = 256u << 20;
 
 std::string EscapeWord(const std::string& word)
 {
@@ -43,121 +46,205 @@ std::string UnescapeWord(std::string_view text)
     return out;
 }
 
-// Reads a number and the blank after it from the front of `text`.
 template <class T>
-bool TakeNumber(std::string_view& text, T& value)
+void AppendNumber(std::string& out, T value, int base = 10)
 {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end == text.data())
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value, base).ptr);
+}
+
+// The next blank-separated field of `rest`, taken off its front.
+std::string_view Field(std::string_view& rest)
+{
+    const std::size_t blank = rest.find(' ');
+    const std::string_view field = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    return field;
+}
+
+template <class T>
+bool Number(std::string_view field, T& value, int base = 10)
+{
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value, base);
+    return !field.empty() && ec == std::errc() && end == field.data() + field.size();
+}
+
+// A sequence number: digits alone. `value` is 0 for digits that give no
+// number of ours (0, or past MaxSeq however many there are).
+bool SeqField(std::string_view field, std::uint64_t& value)
+{
+    if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos)
         return false;
-    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-    if (!text.empty()) {
-        if (text.front() != ' ')
-            return false;
-        text.remove_prefix(1);
-    }
+    if (!Number(field, value) || value > TOutbox::MaxSeq)
+        value = 0;
     return true;
+}
+
+// Whether writing `file` writes a regular file: nothing is there yet, or a
+// regular file is, or a link that leads to one (or to nothing).
+bool RegularOrNothing(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
 }
 
 } // namespace
 
-TOutbox::TOutbox(std::filesystem::path file, std::size_t capacity)
+TOutbox::TOutbox(std::filesystem::path file, std::size_t capacity, std::uint64_t usedThrough)
     : file_(std::move(file))
     , capacity_(capacity == 0 ? 1 : capacity)
 {
-    Load();
+    Load(std::min(usedThrough, MaxSeq));
 }
 
-TOutbox::~TOutbox()
-{
-    if (journal_ != nullptr)
-        std::fclose(journal_);
-}
+TOutbox::~TOutbox() = default;
 
-void TOutbox::Load()
+void TOutbox::Load(std::uint64_t usedThrough)
 {
     std::error_code ec;
     if (!file_.parent_path().empty())
         std::filesystem::create_directories(file_.parent_path(), ec);
-    std::string content;
-    if (std::filesystem::is_regular_file(file_, ec)) {
-        std::ifstream in(file_, std::ios::binary);
-        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else if (std::filesystem::exists(file_, ec)) {
-        healthy_ = false; // something else is in the way; the events live in memory
+    const TSmallFileRead read = ReadSmallFile(file_, MaxJournalBytes);
+    switch (read.Status) {
+    case TSmallFileStatus::Ok: Parse(read.Content, usedThrough); return;
+    case TSmallFileStatus::Missing:
+        nextSeq_ = usedThrough + 1;
+        Compact(); // the journal starts with the next number
         return;
+    case TSmallFileStatus::NotRegular: damage_ = "is not a regular file"; break;
+    case TSmallFileStatus::TooLarge: damage_ = "is too large to be read"; break;
+    case TSmallFileStatus::Unreadable: damage_ = "cannot be read"; break;
     }
+    // Whatever is in the way stays as it is; the events live in memory.
+    damage_ = "The outbox " + file_.string() + " " + damage_ + ": it is left as it is, and events wait in memory only.";
+    nextSeq_ = usedThrough + 1;
+    healthy_ = false;
+    leftAlone_ = true;
+}
 
-    std::size_t lines = 0;
-    std::size_t pos = 0;
-    std::uint64_t lastEvent = 0;
-    bool damaged = false;
-    while (pos < content.size()) {
+void TOutbox::Parse(const std::string& content, std::uint64_t usedThrough)
+{
+    // In a sound journal the event lines are numbered one after the other,
+    // and an "N" line (the next number when it was written) lies between the
+    // first event line after it and one past the last.
+    std::uint64_t highest = usedThrough; // the highest number known to be used
+    std::uint64_t firstEvent = 0, lastEvent = 0;
+    std::size_t eventLines = 0;
+    std::vector<std::pair<std::uint64_t, std::size_t>> nexts; // an "N" value, event lines before it
+    std::size_t lines = 0, unreadable = 0;
+    bool disordered = false, torn = false;
+    for (std::size_t pos = 0; pos < content.size();) {
         const std::size_t nl = content.find('\n', pos);
         if (nl == std::string::npos) {
-            damaged = true; // cut short by a crash
+            torn = true; // cut short by a crash
             break;
         }
-        std::string_view line(content.data() + pos, nl - pos);
+        std::string_view rest(content.data() + pos, nl - pos);
         pos = nl + 1;
         ++lines;
-        if (line.size() < 3 || line[1] != ' ') {
-            damaged = true;
-            continue;
-        }
-        const char kind = line[0];
-        line.remove_prefix(2);
+        const std::string_view kind = Field(rest);
         std::uint64_t seq = 0;
-        if (!TakeNumber(line, seq) || seq == 0) {
-            damaged = true;
+        if (kind.size() != 1 || !SeqField(Field(rest), seq)) {
+            ++unreadable;
             continue;
         }
-        if (kind == 'N') {
-            if (seq > nextSeq_)
-                nextSeq_ = seq;
-        } else if (kind == 'A') {
+        if (kind == "N" && seq > 0) {
+            highest = std::max(highest, seq - 1);
+            nexts.emplace_back(seq, eventLines);
+        } else if (kind == "A" && seq > 0) {
             while (!events_.empty() && events_.front().Seq <= seq)
                 events_.pop_front();
-            if (seq + 1 > nextSeq_)
-                nextSeq_ = seq + 1;
-        } else if (kind == 'E') {
+            highest = std::max(highest, seq);
+        } else if (kind == "E" || kind == "R") {
             TOutboxEvent e;
             e.Seq = seq;
-            std::int64_t epoch = 0;
-            if (!TakeNumber(line, e.Count) || !TakeNumber(line, epoch) || !TakeNumber(line, e.Time.OffsetSeconds)
-                || seq <= lastEvent) {
-                damaged = true;
+            std::uint64_t run = 0;
+            if ((kind == "R" && (!Number(Field(rest), run, 16) || run == 0)) || !Number(Field(rest), e.Count)
+                || !Number(Field(rest), e.Time.EpochSeconds) || !Number(Field(rest), e.Time.OffsetSeconds)
+                || !PlausibleTime(e.Time)) {
+                ++unreadable;
                 continue;
             }
-            e.Time.EpochSeconds = epoch;
-            e.Word = UnescapeWord(line);
+            if (kind == "R")
+                e.Run = run;
+            e.Word = UnescapeWord(rest);
+            if (seq == 0 || (eventLines > 0 && seq != lastEvent + 1))
+                disordered = true;
+            if (eventLines++ == 0)
+                firstEvent = seq;
             lastEvent = seq;
-            nextSeq_ = std::max(nextSeq_, seq + 1);
+            highest = std::max(highest, seq);
             events_.push_back(std::move(e));
             while (events_.size() > capacity_)
                 events_.pop_front();
         } else {
-            damaged = true;
+            ++unreadable;
         }
     }
+    for (const auto& [next, before] : nexts)
+        if (!disordered && before < eventLines && (next < firstEvent + before || next > lastEvent + 1))
+            disordered = true;
+    // Numbers the journal does not know of went out while it could not be written.
+    const bool overtaken = !events_.empty() && usedThrough > events_.back().Seq;
+
+    nextSeq_ = highest + 1;
+    if (disordered || overtaken) {
+        // Numbered anew above every number that may have gone out.
+        for (TOutboxEvent& e : events_)
+            e.Seq = nextSeq_++;
+    }
     finishedLines_ = lines > events_.size() ? lines - events_.size() : 0;
-    if (damaged || finishedLines_ > 64)
+
+    const std::string where = "The outbox " + file_.string();
+    const std::string renumbered = "its " + std::to_string(events_.size())
+                                   + " waiting events were kept and numbered anew from "
+                                   + std::to_string(events_.empty() ? nextSeq_ : events_.front().Seq) + ".";
+    const std::string lost =
+        unreadable == 0 ? std::string()
+                        : std::to_string(unreadable) + (unreadable == 1 ? " line" : " lines") + " could not be read";
+    if (disordered)
+        damage_ = where + " was damaged (event numbers out of order" + (lost.empty() ? "" : "; " + lost) + "): "
+                  + renumbered;
+    else if (!lost.empty())
+        damage_ = where + " was damaged: " + lost + " and " + (unreadable == 1 ? "was" : "were") + " left out."
+                  + (overtaken ? " " + renumbered : "");
+    else if (overtaken)
+        damage_ = where + " missed events while it could not be written: " + renumbered;
+    if (disordered || overtaken || unreadable > 0 || torn || finishedLines_ > 64)
         Compact();
 }
 
-std::string TOutbox::EventLine(const TOutboxEvent& e) const
+std::string TOutbox::EventLine(const TOutboxEvent& e)
 {
-    return "E " + std::to_string(e.Seq) + " " + std::to_string(e.Count) + " " + std::to_string(e.Time.EpochSeconds)
-           + " " + std::to_string(e.Time.OffsetSeconds) + " " + EscapeWord(e.Word) + "\n";
+    std::string line = e.Run != 0 ? "R " : "E ";
+    AppendNumber(line, e.Seq);
+    line += ' ';
+    if (e.Run != 0) {
+        AppendNumber(line, e.Run, 16);
+        line += ' ';
+    }
+    AppendNumber(line, e.Count);
+    line += ' ';
+    AppendNumber(line, e.Time.EpochSeconds);
+    line += ' ';
+    AppendNumber(line, e.Time.OffsetSeconds);
+    line += ' ';
+    line += EscapeWord(e.Word);
+    line += '\n';
+    return line;
 }
 
 bool TOutbox::Compact()
 {
-    if (journal_ != nullptr) {
-        std::fclose(journal_);
-        journal_ = nullptr;
+    journal_.reset();
+    if (leftAlone_ || !RegularOrNothing(file_)) {
+        healthy_ = false;
+        return false;
     }
-    std::string content = "N " + std::to_string(nextSeq_) + "\n";
+    std::string content = "N ";
+    AppendNumber(content, nextSeq_);
+    content += '\n';
     for (const TOutboxEvent& e : events_)
         content += EventLine(e);
     healthy_ = WriteFileAtomically(file_, content);
@@ -168,19 +255,16 @@ bool TOutbox::Compact()
 
 bool TOutbox::AppendLine(const std::string& line, bool sync)
 {
-    if (!healthy_ && !Compact())
-        return false; // the journal is rewritten whole once it can be
-    if (journal_ == nullptr)
-        journal_ = std::fopen(file_.string().c_str(), "ab");
-    bool ok = journal_ != nullptr && std::fwrite(line.data(), 1, line.size(), journal_) == line.size()
-              && std::fflush(journal_) == 0;
-    if (ok && sync)
-        ok = fsync(fileno(journal_)) == 0;
+    if (!healthy_ || !journal_) {
+        // The journal is rewritten whole where it failed or has gone.
+        std::error_code ec;
+        if ((!healthy_ || !std::filesystem::exists(file_, ec)) && !Compact())
+            return false;
+        journal_ = std::make_unique<TAppendFile>(file_);
+    }
+    const bool ok = journal_->IsOpen() && journal_->Append(line) && (!sync || journal_->Sync());
     if (!ok) {
-        // A part of a line may have reached the file: rewrite it whole next time.
-        if (journal_ != nullptr)
-            std::fclose(journal_);
-        journal_ = nullptr;
+        journal_.reset();
         healthy_ = false;
     }
     return ok;
@@ -198,12 +282,30 @@ std::uint64_t TOutbox::Append(std::int32_t count, const std::string& word, const
             if (OnDropped)
                 OnDropped(dropped_);
         }
-        AppendLine("A " + std::to_string(oldest) + "\n", false);
+        std::string line = "A ";
+        AppendNumber(line, oldest);
+        AppendLine(line + "\n", false);
     }
-    TOutboxEvent e{nextSeq_++, count, word, time};
-    AppendLine(EventLine(e), true);
+    TOutboxEvent e{nextSeq_++, count, word, time, 0};
+    lastKept_ = AppendLine(EventLine(e), true);
     events_.push_back(std::move(e));
     return events_.back().Seq;
+}
+
+void TOutbox::SetNewestRun(std::uint64_t run)
+{
+    if (!events_.empty())
+        events_.back().Run = run;
+}
+
+const TOutboxEvent* TOutbox::Find(std::uint64_t seq) const
+{
+    if (events_.empty() || seq < events_.front().Seq)
+        return nullptr;
+    const std::uint64_t i = seq - events_.front().Seq;
+    if (i >= events_.size() || events_[static_cast<std::size_t>(i)].Seq != seq)
+        return nullptr;
+    return &events_[static_cast<std::size_t>(i)];
 }
 
 void TOutbox::RemoveThrough(std::uint64_t seq)
@@ -218,8 +320,11 @@ void TOutbox::RemoveThrough(std::uint64_t seq)
     if (events_.size() < capacity_)
         dropping_ = false;
     finishedLines_ += removed + 1;
-    if (finishedLines_ > 64 && finishedLines_ > events_.size())
+    if (finishedLines_ > 64 && finishedLines_ > events_.size()) {
         Compact();
-    else
-        AppendLine("A " + std::to_string(seq) + "\n", false);
+    } else {
+        std::string line = "A ";
+        AppendNumber(line, seq);
+        AppendLine(line + "\n", false);
+    }
 }

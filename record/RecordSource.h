@@ -14,4 +14,10 @@ public:
     // Stoppages that overlap [fromMs, toMs), in time order; an open one
     // overlaps everything after its beginning.
     virtual std::vector<TStoppageRecord> Stoppages(std::int64_t fromMs, std::int64_t toMs) = 0;
+    // Losses of the port, likewise; none from a source that keeps none.
+    virtual std::vector<TLossRecord> Losses(std::int64_t fromMs, std::int64_t toMs)
+    {
+        (void)fromMs, (void)toMs;
+        return {};
+    }
 };

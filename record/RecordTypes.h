@@ -37,11 +37,17 @@ struct TStoppageRecord {
     bool operator==(const TStoppageRecord&) const = default;
 };
 
+// A time while a run went on and its port was lost (the device gone): from
+// the loss (or the start of the run) to the port's return (or the end of the
+// run). Kept apart from the stoppages, which it never overlaps.
+using TLossRecord = TStoppageRecord;
+
 // What was recorded since the last write: the minutes' increments, the new
-// events and the stoppages begun or ended.
+// events and the stoppages and losses begun or ended.
 struct TRecordBatch {
     std::vector<TMinuteRecord> Minutes; // increments, to add to what is stored
     std::vector<TEventRecord> Events;
     std::vector<TStoppageRecord> Stoppages; // replace those with the same beginning
-    bool Empty() const { return Minutes.empty() && Events.empty() && Stoppages.empty(); }
+    std::vector<TLossRecord> Losses;        // likewise
+    bool Empty() const { return Minutes.empty() && Events.empty() && Stoppages.empty() && Losses.empty(); }
 };

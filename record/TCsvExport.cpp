@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int64_t kSlackMinutes = 15 * 60; // wider than any zone's offset
+constexpr std::int64_t kSlackMinutes = std::int64_t{15} * 60; // wider than any zone's offset
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
 {

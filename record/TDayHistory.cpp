@@ -69,12 +69,16 @@ TDayHistory TDayHistory::Build(IRecordSource& source, const QDate& day, const QT
     for (std::size_t q = 0; q < quarters; ++q)
         h.RunningCount[q] = sum += h.QuarterPieces[q];
 
-    for (const TStoppageRecord& s : stoppages) {
-        const std::int64_t b = std::max(s.BeginUtcMs, h.BeginUtcMs);
-        const std::int64_t e = std::min(StoppageEnd(s, nowUtcMs), h.EndUtcMs);
-        if (e > b)
-            h.StoppageSpans.push_back({b, e});
-    }
+    const auto clipped = [&](const std::vector<TStoppageRecord>& records, std::vector<TTimeSpan>& spans) {
+        for (const TStoppageRecord& s : records) {
+            const std::int64_t b = std::max(s.BeginUtcMs, h.BeginUtcMs);
+            const std::int64_t e = std::min(StoppageEnd(s, nowUtcMs), h.EndUtcMs);
+            if (e > b)
+                spans.push_back({b, e});
+        }
+    };
+    clipped(stoppages, h.StoppageSpans);
+    clipped(source.Losses(h.BeginUtcMs, h.EndUtcMs), h.LossSpans);
 
     // The shifts: by true time as well, so a day with a change of
     // daylight-saving time has a shift an hour shorter or longer.

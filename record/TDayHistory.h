@@ -31,11 +31,11 @@ struct TTimeSpan {
 // One day of the record, as the history window shows it: the shifts that
 // begin on that day, whole, also the one that runs past midnight into the
 // next day, and over the same span the pieces of every quarter of an hour,
-// the running count and the stoppages. So the bars add up to the shifts'
-// pieces, and a moment belongs to exactly one day: the day of the last
-// shift start before it.
+// the running count, the stoppages and the losses of the port. So the bars
+// add up to the shifts' pieces, and a moment belongs to exactly one day: the
+// day of the last shift start before it.
 struct TDayHistory {
-    static constexpr std::int64_t QuarterMs = 15 * 60000;
+    static constexpr std::int64_t QuarterMs = std::int64_t{15} * 60000;
 
     // nowUtcMs ends the stoppage that still goes on.
     static TDayHistory Build(IRecordSource& source, const QDate& day, const QTimeZone& zone, const TShiftPlan& plan,
@@ -60,5 +60,7 @@ struct TDayHistory {
     std::int64_t Pieces = 0;                // in the span: the shifts' pieces together
     // Clipped to the span, in time order.
     std::vector<TTimeSpan> StoppageSpans;
+    // Likewise the times a run went on with its port lost.
+    std::vector<TTimeSpan> LossSpans;
     std::vector<TShiftTotals> Shifts;
 };

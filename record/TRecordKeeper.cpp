@@ -1,9 +1,6 @@
 #include "record/TRecordKeeper.h"
 
-#include <QtCore/QDir>
-
-#include <algorithm>
-#include <map>
+#include "record/BatchMerge.h"
 
 TRecordKeeper::TRecordKeeper(std::unique_ptr<IRecordStore> store, TUtcClock clock, QTimeZone zone, QObject* parent)
     : TRecordKeeper(TStoreMaker{}, std::move(clock), std::move(zone), parent)
@@ -29,29 +26,38 @@ TRecordKeeper::TRecordKeeper(TStoreMaker makeStore, TUtcClock clock, QTimeZone z
 
 TRecordKeeper::~TRecordKeeper()
 {
-    Write();
+    Finish();
 }
 
-bool TRecordKeeper::Open()
+TRecordWriter* TRecordKeeper::Writer()
 {
-    if (store_ && store_->IsOpen())
-        return true;
+    if (writer_)
+        return writer_.get();
+    QString problem;
     if (!store_ && makeStore_) {
-        store_ = makeStore_(makeProblem_);
+        store_ = makeStore_(problem);
         // Made once: a module that cannot be loaded is not tried again.
         makeStore_ = nullptr;
     }
     if (!store_) {
-        Tell(QStringLiteral("The shift record cannot be kept; counting goes on.\n%1").arg(makeProblem_));
-        return false;
+        Tell(QStringLiteral("The shift record cannot be kept; counting goes on.\n%1").arg(problem));
+        return nullptr;
     }
-    const bool ok = store_->Open();
-    if (!ok)
-        Tell(QStringLiteral("The shift record cannot be kept; counting goes on.\n%1").arg(store_->Problem()));
-    else if (!store_->MovedAside().isEmpty())
-        Tell(QStringLiteral("The shift record was damaged. It was moved to %1 and a new one was started.")
-                 .arg(QDir::toNativeSeparators(store_->MovedAside())));
-    return ok;
+    writer_ = std::make_unique<TRecordWriter>(std::move(store_));
+    writer_->OnProblem = [this] { QMetaObject::invokeMethod(this, [this] { TellProblems(); }, Qt::QueuedConnection); };
+    writer_->OnFirstUse = [this] {
+        if (OnFirstUse)
+            OnFirstUse();
+    };
+    return writer_.get();
+}
+
+bool TRecordKeeper::Open()
+{
+    TRecordWriter* writer = Writer();
+    const bool open = writer && writer->Open();
+    TellProblems();
+    return open;
 }
 
 void TRecordKeeper::Tell(const QString& text)
@@ -61,6 +67,13 @@ void TRecordKeeper::Tell(const QString& text)
     told_ = true;
     if (OnProblem)
         OnProblem(text);
+}
+
+void TRecordKeeper::TellProblems()
+{
+    if (writer_)
+        for (const QString& text : writer_->TakeProblems())
+            Tell(text);
 }
 
 void TRecordKeeper::WriteSoon()
@@ -73,75 +86,79 @@ void TRecordKeeper::WriteSoon()
     QMetaObject::invokeMethod(this, [this] { Write(); }, Qt::QueuedConnection);
 }
 
-bool TRecordKeeper::Write()
+bool TRecordKeeper::HandOver()
 {
     writeQueued_ = false;
     timer_.stop();
     TRecordBatch batch = recorder_.TakePending();
-    bool ok = true;
+    bool handed = true;
     if (!batch.Empty()) {
-        if (!Open())
-            ok = false;
-        else if (!store_->Write(batch)) {
-            // A damaged file is moved aside and the batch goes to a new one.
-            ok = store_->Damaged() && store_->Renew() && store_->Write(batch);
-            if (ok)
-                Tell(QStringLiteral("The shift record was damaged. It was moved to %1 and a new one was started.")
-                         .arg(QDir::toNativeSeparators(store_->MovedAside())));
-        }
-        if (ok)
-            ++writes_;
+        if (TRecordWriter* writer = Writer())
+            writer->Post(std::move(batch));
         else {
-            // A store that could not be opened was told of already.
-            if (store_)
-                Tell(QStringLiteral("The shift record cannot be written; counting goes on.\n%1").arg(store_->Problem()));
             recorder_.PutBack(std::move(batch));
+            handed = false;
         }
     }
     // While a run goes on its running time keeps coming.
     if (recorder_.Running() && !timer_.isActive())
         timer_.start();
-    return ok;
+    return handed;
+}
+
+void TRecordKeeper::Write()
+{
+    HandOver();
+}
+
+bool TRecordKeeper::Finish()
+{
+    const bool handed = HandOver();
+    return WaitUntilWritten() && handed;
+}
+
+bool TRecordKeeper::WaitUntilWritten()
+{
+    const bool written = !writer_ || writer_->Flush();
+    TellProblems();
+    return written;
 }
 
 std::vector<TMinuteRecord> TRecordKeeper::Minutes(std::int64_t fromMinute, std::int64_t toMinute)
 {
-    std::vector<TMinuteRecord> stored = Open() ? store_->Minutes(fromMinute, toMinute) : std::vector<TMinuteRecord>{};
+    std::vector<TMinuteRecord> rows;
+    if (TRecordWriter* writer = Writer())
+        writer->Read([&](IRecordStore* store, const TRecordBatch& unwritten) {
+            if (store)
+                rows = store->Minutes(fromMinute, toMinute);
+            AddMinutes(rows, unwritten.Minutes, fromMinute, toMinute);
+        });
+    TellProblems();
+    AddMinutes(rows, recorder_.PeekPending().Minutes, fromMinute, toMinute);
+    return rows;
+}
+
+std::vector<TStoppageRecord> TRecordKeeper::Spans(bool losses, std::int64_t fromMs, std::int64_t toMs)
+{
+    std::vector<TStoppageRecord> rows;
+    if (TRecordWriter* writer = Writer())
+        writer->Read([&](IRecordStore* store, const TRecordBatch& unwritten) {
+            if (store)
+                rows = losses ? store->Losses(fromMs, toMs) : store->Stoppages(fromMs, toMs);
+            AddSpans(rows, losses ? unwritten.Losses : unwritten.Stoppages, fromMs, toMs);
+        });
+    TellProblems();
     const TRecordBatch pending = recorder_.PeekPending();
-    std::map<std::int64_t, TMinuteRecord> extra;
-    for (const TMinuteRecord& m : pending.Minutes)
-        if (m.UtcMinute >= fromMinute && m.UtcMinute < toMinute)
-            extra.emplace(m.UtcMinute, m);
-    if (extra.empty())
-        return stored;
-    for (TMinuteRecord& m : stored) {
-        if (auto it = extra.find(m.UtcMinute); it != extra.end()) {
-            m.Pieces += it->second.Pieces;
-            m.RunningMs += it->second.RunningMs;
-            extra.erase(it);
-        }
-    }
-    for (auto& [key, m] : extra)
-        stored.push_back(m);
-    std::sort(stored.begin(), stored.end(),
-              [](const TMinuteRecord& a, const TMinuteRecord& b) { return a.UtcMinute < b.UtcMinute; });
-    return stored;
+    AddSpans(rows, losses ? pending.Losses : pending.Stoppages, fromMs, toMs);
+    return rows;
 }
 
 std::vector<TStoppageRecord> TRecordKeeper::Stoppages(std::int64_t fromMs, std::int64_t toMs)
 {
-    std::vector<TStoppageRecord> out = Open() ? store_->Stoppages(fromMs, toMs) : std::vector<TStoppageRecord>{};
-    for (const TStoppageRecord& s : recorder_.PeekPending().Stoppages) {
-        if (s.BeginUtcMs >= toMs || (s.EndUtcMs != TStoppageRecord::Open && s.EndUtcMs <= fromMs))
-            continue;
-        auto same = std::find_if(out.begin(), out.end(),
-                                 [&](const TStoppageRecord& o) { return o.BeginUtcMs == s.BeginUtcMs; });
-        if (same != out.end())
-            *same = s;
-        else
-            out.push_back(s);
-    }
-    std::sort(out.begin(), out.end(),
-              [](const TStoppageRecord& a, const TStoppageRecord& b) { return a.BeginUtcMs < b.BeginUtcMs; });
-    return out;
+    return Spans(false, fromMs, toMs);
+}
+
+std::vector<TLossRecord> TRecordKeeper::Losses(std::int64_t fromMs, std::int64_t toMs)
+{
+    return Spans(true, fromMs, toMs);
 }

@@ -38,6 +38,13 @@ TShiftPlan TShiftPlan::ParseOrDefault(const QString& text)
     return plan;
 }
 
+QString TShiftPlan::Unreadable(const QString& text)
+{
+    return QStringLiteral("The setting Shifts, \"%1\", cannot be read (shift starts are HH:MM separated by commas); "
+                          "the default shifts, starting at %2, are used.")
+        .arg(text, QString::fromLatin1(Default).replace(QLatin1Char(','), QStringLiteral(", ")));
+}
+
 QString TShiftPlan::Name(std::size_t shift) const
 {
     auto hhmm = [](int m) { return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0')); };

@@ -18,6 +18,8 @@ public:
     // ReadWhole() then tells. A null text (no value at all) gives the
     // default plan, read whole.
     static TShiftPlan ParseOrDefault(const QString& text);
+    // What the user is told of a setting `text` that is not valid.
+    static QString Unreadable(const QString& text);
 
     // False when the text given to ParseOrDefault could not be read and the
     // default plan stands in its place.

@@ -22,7 +22,7 @@ void TStoppageWatch::SetStopAfter(std::int32_t seconds)
 {
     stopAfter_ = std::clamp(seconds, 0, kLongestStopAfter);
     timer_.stop();
-    if (running_ && !stopped_ && stopAfter_ > 0)
+    if (Watching() && !stopped_)
         Check();
 }
 
@@ -36,7 +36,7 @@ void TStoppageWatch::OnPiece(std::int32_t, std::uint32_t tick)
     lastTick_ = tick;
     if (stopped_)
         End(true);
-    if (running_ && stopAfter_ > 0 && !timer_.isActive())
+    if (Watching() && !timer_.isActive())
         Arm(LimitMs());
 }
 
@@ -45,12 +45,26 @@ void TStoppageWatch::OnRunChanged(bool running, std::int32_t)
     running_ = running;
     if (running) {
         lastTick_ = Ticks().GetTickCount();
-        if (stopAfter_ > 0)
+        if (Watching())
             Arm(LimitMs());
     } else {
         timer_.stop();
         if (stopped_)
             End(false);
+    }
+}
+
+void TStoppageWatch::OnPortLost(bool lost)
+{
+    portLost_ = lost;
+    if (lost) {
+        timer_.stop();
+        if (stopped_)
+            End(false);
+    } else if (Watching()) {
+        // The line could not be seen: its quiet time starts now.
+        lastTick_ = Ticks().GetTickCount();
+        Arm(LimitMs());
     }
 }
 
@@ -65,7 +79,7 @@ void TStoppageWatch::End(bool byPiece)
 
 void TStoppageWatch::Check()
 {
-    if (!running_ || stopped_ || stopAfter_ == 0)
+    if (!Watching() || stopped_)
         return;
     // Unsigned 32-bit difference: survives the tick count's wrap-around.
     const std::int64_t quiet = static_cast<std::uint32_t>(Ticks().GetTickCount() - lastTick_);

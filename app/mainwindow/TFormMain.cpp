@@ -88,6 +88,8 @@ void TFormMain::AddCountObserver(ICountObserver* observer)
 {
     observers_.push_back(observer);
     observer->OnCountSet(Count());
+    if (portLost_)
+        observer->OnPortLost(true);
 }
 
 void TFormMain::RemoveCountObserver(ICountObserver* observer)

@@ -220,7 +220,7 @@ void TFormMain::StoppageEnded(bool byPiece)
         return;
     inStoppage_ = false;
     Label_Counter->SetColor(ToQColor(clBlack));
-    Label_Counter->SetFontColor(ToQColor(clLime));
+    Label_Counter->SetFontColor(ToQColor(portLost_ ? clGray : clLime));
     if (byPiece && (ReportZones & 2))
         WriteProtocol("GO");
 }

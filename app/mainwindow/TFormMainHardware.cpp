@@ -51,6 +51,7 @@ void TFormMain::ShowPortLost(bool lost)
         if (auto* item = qobject_cast<TMenuItem*>(a); item && item->Tag() > 0)
             item->setText(lost && item->Tag() == port ? QStringLiteral("COM%1 (lost)").arg(item->Tag())
                                                       : QStringLiteral("COM%1").arg(item->Tag()));
+    NotifyObservers([&](ICountObserver& o) { o.OnPortLost(lost); });
 }
 
 void TFormMain::ComPortLost()

@@ -60,7 +60,7 @@ void SpawnDetached(const std::vector<std::string>& args)
             setsid();
             sigset_t none;
             sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
+            pthread_sigmask(SIG_SETMASK, &none, nullptr);
             struct sigaction dfl {};
             dfl.sa_handler = SIG_DFL;
             sigaction(SIGPIPE, &dfl, nullptr);

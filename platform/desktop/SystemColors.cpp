@@ -5,7 +5,7 @@ TColor ColorToRGB(TColor c)
     if (!IsSystemColor(c))
         return c & 0xFFFFFF;
     switch (c & 0xFF) {
-    case 6: return clBlack;                      // window frame
+    case 6:                                      // window frame
     case 8: return clBlack;                      // window text
     case 15: return RGBColor(0xC0, 0xC0, 0xC0);  // button face
     case 16: return RGBColor(0x80, 0x80, 0x80);  // button shadow

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -26,7 +27,7 @@ std::string RuntimeFolder(std::string& problem)
         return x;
     const std::string dir = "/tmp/piececount-" + std::to_string(::geteuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = dir + ": " + std::strerror(errno);
+        problem = dir + ": " + std::generic_category().message(errno);
         return {};
     }
     if (!PrivateFolder(dir)) {
@@ -69,7 +70,7 @@ TSingleInstance::TResult TSingleInstance::Acquire()
     const std::string lockPath = dir_ + "/" + name_ + ".lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        problem_ = lockPath + ": " + std::strerror(errno);
+        problem_ = lockPath + ": " + std::generic_category().message(errno);
         return TResult::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -77,7 +78,7 @@ TSingleInstance::TResult TSingleInstance::Acquire()
         ::close(fd);
         if (e == EWOULDBLOCK)
             return TResult::Running;
-        problem_ = lockPath + ": " + std::strerror(e);
+        problem_ = lockPath + ": " + std::generic_category().message(e);
         return TResult::Unavailable;
     }
     lock_ = fd;

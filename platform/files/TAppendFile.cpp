@@ -39,6 +39,11 @@ bool TAppendFile::Append(std::string_view record)
     return false;
 }
 
+bool TAppendFile::Sync()
+{
+    return IsOpen() && SyncFile(handle_);
+}
+
 bool TAppendFile::Close()
 {
     if (!IsOpen())

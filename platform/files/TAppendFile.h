@@ -35,6 +35,10 @@ public:
     // ended before and the next record does not run into a broken one.
     bool Append(std::string_view record);
 
+    // Forces what was appended so far out of the system's caches onto the
+    // disk; false if the file is not open or the disk did not take it.
+    bool Sync();
+
     // Closes the file; false if it was not open or the system reports that
     // not everything reached it.
     bool Close();
@@ -45,6 +49,7 @@ public:
     static std::intptr_t OpenRegularForAppending(const std::filesystem::path& file);
     static long SystemWrite(std::intptr_t handle, const char* data, std::size_t size);
     static void CutBack(std::intptr_t handle, std::size_t bytes); // the file's last bytes
+    static bool SyncFile(std::intptr_t handle);
     static bool CloseFile(std::intptr_t handle);
 
 private:

@@ -37,6 +37,11 @@ void TAppendFile::CutBack(std::intptr_t handle, std::size_t bytes)
     }
 }
 
+bool TAppendFile::SyncFile(std::intptr_t handle)
+{
+    return fsync(static_cast<int>(handle)) == 0;
+}
+
 bool TAppendFile::CloseFile(std::intptr_t handle)
 {
     return close(static_cast<int>(handle)) == 0;

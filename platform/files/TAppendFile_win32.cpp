@@ -53,6 +53,11 @@ void TAppendFile::CutBack(std::intptr_t handle, std::size_t bytes)
         SetEndOfFile(h);
 }
 
+bool TAppendFile::SyncFile(std::intptr_t handle)
+{
+    return FlushFileBuffers(ToHandle(handle)) != 0;
+}
+
 bool TAppendFile::CloseFile(std::intptr_t handle)
 {
     return ::CloseHandle(ToHandle(handle)) != 0;

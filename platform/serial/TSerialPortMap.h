@@ -42,7 +42,7 @@ public:
     // table and one message. Messages go to `messages` when given, each
     // beginning with the file's path.
     static TSerialPortMap FromFile(const std::filesystem::path& file, std::vector<std::string>* messages = nullptr);
-    static constexpr std::uintmax_t MaxFileSize = 64 * 1024;
+    static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{64} * 1024;
 
     // FromFile(UserConfigPath()).
     static TSerialPortMap ForCurrentUser(std::vector<std::string>* messages = nullptr);

@@ -58,9 +58,9 @@ public:
     void SetWriteFault(std::optional<TAtomicWriteFault> fault) { fault_ = fault; }
 
     // Files larger than this are not read; their values count as missing.
-    static constexpr std::uintmax_t MaxFileSize = 1024 * 1024;
+    static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{1024} * 1024;
     // The most bytes of lines kept of values that were read but not written.
-    static constexpr std::size_t MaxKeptBytes = 64 * 1024;
+    static constexpr std::size_t MaxKeptBytes = std::size_t{64} * 1024;
 
 private:
     struct TEntry {

@@ -119,7 +119,7 @@ void TPulseSoundOutput::Play(const std::shared_ptr<const TWaveClip>& clip, const
     // reports one finished.)
     pa_usec_t latency = api->Latency(stream_, &error);
     if (latency == static_cast<pa_usec_t>(-1) || latency > kLatencyLimitUs)
-        latency = kBufferMs * 1000;
+        latency = pa_usec_t{kBufferMs} * 1000;
     if (interrupt.WaitFor(std::chrono::microseconds(latency) + kTail))
         return;
     Close();

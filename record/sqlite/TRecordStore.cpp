@@ -4,12 +4,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -29,8 +32,74 @@ const char* const kMigrations[][4] = {
     // 1 -> 2: stoppages.
     {"CREATE TABLE stoppages (begin_ms INTEGER PRIMARY KEY, end_ms INTEGER, utc_offset INTEGER NOT NULL)",
      nullptr, nullptr, nullptr},
+    // 2 -> 3: losses of the port.
+    {"CREATE TABLE losses (begin_ms INTEGER PRIMARY KEY, end_ms INTEGER, utc_offset INTEGER NOT NULL)", nullptr,
+     nullptr, nullptr},
 };
+constexpr int kLossesSince = 3;
 static_assert(std::size(kMigrations) == TRecordStore::SchemaVersion);
+
+// The range of values a real record holds. What is read is kept within it,
+// so that its readers' arithmetic (sums, differences, negations) stays in
+// range whatever a damaged or crafted file holds.
+constexpr std::int64_t kMaxMinute = 100'000'000'000; // about 190,000 years either side of 1970
+constexpr std::int64_t kMaxMs = kMaxMinute * 60000;
+constexpr std::int64_t kMaxOffset = std::int64_t{15} * 3600; // wider than any zone's offset from UTC
+constexpr std::int64_t kMaxPerMinute = std::numeric_limits<std::int32_t>::max(); // pieces or running ms of a minute
+constexpr std::int64_t kMinCount = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
+
+// A value of a column within [low, high]: a real is clamped before it is
+// converted, text that is no number counts as 0.
+std::int64_t Clamped(const QVariant& value, std::int64_t low, std::int64_t high)
+{
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return std::clamp<std::int64_t>(0, low, high);
+        if (d <= static_cast<double>(low))
+            return low;
+        if (d >= static_cast<double>(high))
+            return high;
+        return static_cast<std::int64_t>(d);
+    }
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    return std::clamp<std::int64_t>(ok ? n : 0, low, high);
+}
+
+std::int32_t ClampedOffset(const QVariant& value)
+{
+    return static_cast<std::int32_t>(Clamped(value, -kMaxOffset, kMaxOffset));
+}
+
+// A stoppage's or a loss's row; it never ends before it begins.
+TStoppageRecord SpanRow(const QSqlQuery& q)
+{
+    const std::int64_t begin = Clamped(q.value(0), -kMaxMs, kMaxMs);
+    const std::int64_t end =
+        q.value(1).isNull() ? TStoppageRecord::Open : std::max(begin, Clamped(q.value(1), -kMaxMs, kMaxMs));
+    return TStoppageRecord{begin, end, ClampedOffset(q.value(2))};
+}
+
+// Makes `folder` and the folders above it that are missing, each its
+// owner's alone.
+bool MakePrivateFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists())
+        return info.isDir();
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !MakePrivateFolder(parent))
+        return false;
+    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(folder).isDir();
+}
+
+// The database and its journals, which SQLite keeps beside it.
+QStringList DatabaseFiles(const QString& path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+}
 
 int NativeCode(const QSqlError& e)
 {
@@ -107,20 +176,59 @@ bool TRecordStore::OpenConnection()
     return true;
 }
 
+bool TRecordStore::CheckFiles()
+{
+    // Opening a pipe waits for a writer, and a device may never end: only
+    // regular files (or links to them) are opened.
+    for (const QString& file : DatabaseFiles(path_)) {
+        const QFileInfo info(file);
+        if ((info.exists() || info.isSymLink()) && !info.isFile()) {
+            problem_ = QStringLiteral("%1 is not a regular file.").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TRecordStore::PrepareFiles()
+{
+    if (!MakePrivateFolder(QFileInfo(path_).absolutePath())) {
+        problem_ = QStringLiteral("Cannot make the folder of %1.").arg(QDir::toNativeSeparators(path_));
+        return false;
+    }
+    // SQLite gives its journals the mode of the database: a new database
+    // is made 0600 before SQLite opens it (an empty file is an empty
+    // database), and the files of an older record lose the bits of the
+    // group and the others.
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+    for (const QString& file : DatabaseFiles(path_)) {
+        const QFile::Permissions permissions = QFile::permissions(file);
+        if (permissions & others)
+            QFile::setPermissions(file, permissions & ~others);
+    }
+    if (!QFileInfo::exists(path_)) {
+        // Should this fail, SQLite says why when it opens the file.
+        QFile file(path_);
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
+}
+
 bool TRecordStore::Open()
 {
     CloseConnection();
     problem_.clear();
     empty_ = false;
+    if (!CheckFiles())
+        return false;
     if (mode_ == TMode::ReadOnly && !QFileInfo::exists(path_)) {
         empty_ = true;
         open_ = true;
         return true;
     }
-    if (mode_ == TMode::ReadWrite && !QDir().mkpath(QFileInfo(path_).absolutePath())) {
-        problem_ = QStringLiteral("Cannot make the folder of %1.").arg(QDir::toNativeSeparators(path_));
+    if (mode_ == TMode::ReadWrite && !PrepareFiles())
         return false;
-    }
     if (OpenConnection() && Migrate()) {
         open_ = true;
         return true;
@@ -136,7 +244,7 @@ bool TRecordStore::Renew()
     if (mode_ != TMode::ReadWrite)
         return false;
     CloseConnection();
-    if (!MoveAside())
+    if (!MoveAside() || !PrepareFiles())
         return false;
     if (!OpenConnection() || !Migrate()) {
         CloseConnection();
@@ -167,6 +275,7 @@ bool TRecordStore::Migrate()
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return Fail(QStringLiteral("Cannot read"), q.lastError());
     const int version = q.value(0).toInt();
+    version_ = version;
     if (version > SchemaVersion) {
         // Its tables keep the columns this program reads: reading goes on.
         if (mode_ == TMode::ReadOnly)
@@ -194,6 +303,7 @@ bool TRecordStore::Migrate()
         db.rollback();
         return false;
     }
+    version_ = SchemaVersion;
     return true;
 }
 
@@ -212,13 +322,20 @@ bool TRecordStore::Write(const TRecordBatch& batch)
     QSqlQuery m(db);
     QSqlQuery e(db);
     QSqlQuery s(db);
-    bool ok = m.prepare(QStringLiteral(
-                  "INSERT INTO minutes (utc_minute, utc_offset, pieces, running_ms) VALUES (?, ?, ?, ?)"
-                  " ON CONFLICT (utc_minute) DO UPDATE SET pieces = pieces + excluded.pieces,"
-                  " running_ms = running_ms + excluded.running_ms"))
-        && e.prepare(QStringLiteral("INSERT INTO events (utc_ms, utc_offset, word, count) VALUES (?, ?, ?, ?)"))
-        && s.prepare(QStringLiteral("INSERT OR REPLACE INTO stoppages (begin_ms, end_ms, utc_offset) VALUES (?, ?, ?)"));
-    QSqlQuery* failed = ok ? nullptr : (m.lastError().isValid() ? &m : e.lastError().isValid() ? &e : &s);
+    QSqlQuery l(db);
+    QSqlQuery* failed = nullptr;
+    for (auto [query, sql] : {std::pair{&m, "INSERT INTO minutes (utc_minute, utc_offset, pieces, running_ms)"
+                                            " VALUES (?, ?, ?, ?) ON CONFLICT (utc_minute) DO UPDATE SET"
+                                            " pieces = pieces + excluded.pieces,"
+                                            " running_ms = running_ms + excluded.running_ms"},
+                              std::pair{&e, "INSERT INTO events (utc_ms, utc_offset, word, count) VALUES (?, ?, ?, ?)"},
+                              std::pair{&s, "INSERT OR REPLACE INTO stoppages (begin_ms, end_ms, utc_offset)"
+                                            " VALUES (?, ?, ?)"},
+                              std::pair{&l, "INSERT OR REPLACE INTO losses (begin_ms, end_ms, utc_offset)"
+                                            " VALUES (?, ?, ?)"}}) {
+        if (!failed && !query->prepare(QString::fromLatin1(sql)))
+            failed = query;
+    }
     for (const TMinuteRecord& r : batch.Minutes) {
         if (failed)
             break;
@@ -239,14 +356,16 @@ bool TRecordStore::Write(const TRecordBatch& batch)
         if (!e.exec())
             failed = &e;
     }
-    for (const TStoppageRecord& r : batch.Stoppages) {
-        if (failed)
-            break;
-        s.bindValue(0, qint64(r.BeginUtcMs));
-        s.bindValue(1, r.EndUtcMs == TStoppageRecord::Open ? QVariant() : QVariant(qint64(r.EndUtcMs)));
-        s.bindValue(2, r.OffsetSeconds);
-        if (!s.exec())
-            failed = &s;
+    for (auto [query, spans] : {std::pair{&s, &batch.Stoppages}, std::pair{&l, &batch.Losses}}) {
+        for (const TStoppageRecord& r : *spans) {
+            if (failed)
+                break;
+            query->bindValue(0, qint64(r.BeginUtcMs));
+            query->bindValue(1, r.EndUtcMs == TStoppageRecord::Open ? QVariant() : QVariant(qint64(r.EndUtcMs)));
+            query->bindValue(2, r.OffsetSeconds);
+            if (!query->exec())
+                failed = query;
+        }
     }
     if (failed) {
         Fail(QStringLiteral("Cannot write"), failed->lastError());
@@ -286,21 +405,28 @@ std::vector<TMinuteRecord> TRecordStore::Minutes(std::int64_t fromMinute, std::i
     return Select<TMinuteRecord>("SELECT utc_minute, utc_offset, pieces, running_ms FROM minutes"
                                  " WHERE utc_minute >= ? AND utc_minute < ? ORDER BY utc_minute",
                                  fromMinute, toMinute, [](const QSqlQuery& q) {
-                                     return TMinuteRecord{q.value(0).toLongLong(), q.value(1).toInt(),
-                                                          q.value(2).toLongLong(), q.value(3).toLongLong()};
+                                     return TMinuteRecord{Clamped(q.value(0), -kMaxMinute, kMaxMinute),
+                                                          ClampedOffset(q.value(1)),
+                                                          Clamped(q.value(2), 0, kMaxPerMinute),
+                                                          Clamped(q.value(3), 0, kMaxPerMinute)};
                                  });
 }
 
 std::vector<TStoppageRecord> TRecordStore::Stoppages(std::int64_t fromMs, std::int64_t toMs)
 {
-    return Select<TStoppageRecord>(
-        "SELECT begin_ms, end_ms, utc_offset FROM stoppages"
-        " WHERE begin_ms < ? AND (end_ms IS NULL OR end_ms > ?) ORDER BY begin_ms",
-        toMs, fromMs, [](const QSqlQuery& q) {
-            return TStoppageRecord{q.value(0).toLongLong(),
-                                   q.value(1).isNull() ? TStoppageRecord::Open : q.value(1).toLongLong(),
-                                   q.value(2).toInt()};
-        });
+    return Select<TStoppageRecord>("SELECT begin_ms, end_ms, utc_offset FROM stoppages"
+                                   " WHERE begin_ms < ? AND (end_ms IS NULL OR end_ms > ?) ORDER BY begin_ms",
+                                   toMs, fromMs, SpanRow);
+}
+
+std::vector<TLossRecord> TRecordStore::Losses(std::int64_t fromMs, std::int64_t toMs)
+{
+    // An older record, read as it is, has none.
+    if (version_ < kLossesSince)
+        return {};
+    return Select<TLossRecord>("SELECT begin_ms, end_ms, utc_offset FROM losses"
+                               " WHERE begin_ms < ? AND (end_ms IS NULL OR end_ms > ?) ORDER BY begin_ms",
+                               toMs, fromMs, SpanRow);
 }
 
 std::vector<TEventRecord> TRecordStore::Events(std::int64_t fromMs, std::int64_t toMs)
@@ -308,7 +434,8 @@ std::vector<TEventRecord> TRecordStore::Events(std::int64_t fromMs, std::int64_t
     return Select<TEventRecord>("SELECT utc_ms, utc_offset, word, count FROM events"
                                 " WHERE utc_ms >= ? AND utc_ms < ? ORDER BY utc_ms, id",
                                 fromMs, toMs, [](const QSqlQuery& q) {
-                                    return TEventRecord{q.value(0).toLongLong(), q.value(1).toInt(),
-                                                        q.value(2).toString().toStdString(), q.value(3).toInt()};
+                                    return TEventRecord{Clamped(q.value(0), -kMaxMs, kMaxMs), ClampedOffset(q.value(1)),
+                                                        q.value(2).toString().toStdString(),
+                                                        static_cast<std::int32_t>(Clamped(q.value(3), kMinCount, kMaxCount))};
                                 });
 }

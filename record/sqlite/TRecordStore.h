@@ -11,11 +11,16 @@
 // The shift record on disk: an SQLite database in WAL mode, written in one
 // transaction per batch. The schema carries a version and is brought forward
 // when it is older than this program's. A file that is not a database, or a
-// damaged one, is renamed aside with a time stamp and a new one is started.
+// damaged one, is renamed aside with a time stamp and a new one is started;
+// something that is no regular file (a pipe, a device, a folder) is refused
+// and left alone. The record is its owner's business: a folder made for it
+// is 0700, its files are 0600. Values read back are kept within the range
+// of real ones, so that a crafted or damaged row cannot upset the
+// arithmetic of its readers.
 class TRecordStore final : public IRecordStore {
 public:
     enum class TMode { ReadWrite, ReadOnly };
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     explicit TRecordStore(QString path, TMode mode = TMode::ReadWrite);
     ~TRecordStore() override;
@@ -31,6 +36,7 @@ public:
 
     std::vector<TMinuteRecord> Minutes(std::int64_t fromMinute, std::int64_t toMinute) override;
     std::vector<TStoppageRecord> Stoppages(std::int64_t fromMs, std::int64_t toMs) override;
+    std::vector<TLossRecord> Losses(std::int64_t fromMs, std::int64_t toMs) override;
     std::vector<TEventRecord> Events(std::int64_t fromMs, std::int64_t toMs) override;
 
     bool Damaged() const override;
@@ -43,6 +49,11 @@ public:
     std::function<QString()> StampNow;
 
 private:
+    // Refuses a database or journal that is no regular file.
+    bool CheckFiles();
+    // Makes the folder and an empty database file (0700, 0600), and takes
+    // the bits of the group and the others from files made before.
+    bool PrepareFiles();
     bool OpenConnection();
     void CloseConnection();
     bool Migrate();
@@ -59,6 +70,7 @@ private:
     bool open_ = false;
     bool empty_ = false; // read-only store of a missing file
     int lastErrorCode_ = 0;
+    int version_ = 0; // of the open file's schema
     QString problem_;
     QString movedAside_;
 };

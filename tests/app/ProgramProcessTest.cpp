@@ -2,6 +2,9 @@
 
 #include "tests/EventLoop.h"
 #include "tests/platform/TempFolder.h"
+#ifdef PIECECOUNT_RECORD
+#include "record/sqlite/TRecordStore.h"
+#endif
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -84,11 +87,20 @@ protected:
         p.start(QString::fromStdString(exe().string()), {});
         if (!p.waitForStarted(20000))
             return {};
-        return RunTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), QStringLiteral("PieceCount")},
-                   env)
-            .section(QLatin1Char('\n'), 0, 0);
+        // xdotool gives up on an X error, which a window of a copy just
+        // killed can cause while it goes away: it is asked again.
+        for (int attempt = 0; attempt < 5 && p.state() == QProcess::Running; ++attempt) {
+            const QString w = RunTool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(p.processId()), QStringLiteral("--name"),
+                                       QStringLiteral("PieceCount")},
+                                      env)
+                                  .section(QLatin1Char('\n'), 0, 0);
+            if (!w.isEmpty())
+                return w;
+        }
+        return {};
     }
 
     // Keys typed into the window, one after another.
@@ -153,6 +165,41 @@ TEST_F(ProgramProcessTest, ALostDisplayWritesStopAndSavesTheCount)
     EXPECT_NE(Protocol().find("4\tSTOP\t"), std::string::npos) << Protocol();
     EXPECT_NE(Settings().find("Counter=4"), std::string::npos) << "saved again on the way out";
 }
+
+#ifdef PIECECOUNT_RECORD
+// The display going away ends the program through exit(): the shift record
+// still gets the run's pieces and its STOP, also from a run of a few seconds
+// (before the record's first write), and with the record's libraries in use.
+TEST_F(ProgramProcessTest, ALostDisplayKeepsTheRunInTheRecord)
+{
+    const QString w = Start(first);
+    ASSERT_FALSE(w.isEmpty());
+    // The history window opens the record: its libraries are in use before
+    // the end.
+    Keys(w, {QStringLiteral("ctrl+h")});
+    ASSERT_FALSE(RunTool(QStringLiteral("xdotool"),
+                         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("History")},
+                         env)
+                     .isEmpty());
+    CountPieces(w, 6);
+    ASSERT_TRUE(PumpUntil([&] { return Settings().find("Counter=6") != std::string::npos; }));
+    xvfb.terminate();
+    ASSERT_TRUE(Ended(first));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by exit(), not by a signal";
+    TRecordStore record(QString::fromStdString((home() / ".local/share/count/count.sqlite").string()),
+                        TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(record.Open()) << record.Problem().toStdString();
+    std::int64_t pieces = 0;
+    for (const TMinuteRecord& m : record.Minutes(INT64_MIN, INT64_MAX))
+        pieces += m.Pieces;
+    EXPECT_EQ(pieces, 6);
+    const std::vector<TEventRecord> events = record.Events(INT64_MIN, INT64_MAX);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Word, "STOP");
+    EXPECT_EQ(events.back().Count, 6);
+}
+#endif
 
 // With no broker set, neither the MQTT library (nor the TLS libraries it
 // brings) nor libsecret is loaded: they are opened at their first use.

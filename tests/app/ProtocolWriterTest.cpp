@@ -282,8 +282,9 @@ TEST_F(ProtocolWriterTest, OnlyARegularFileIsWrittenAndNothingWaits)
         writer.OnPanelDateChange = [&](const std::string&) { ++panelChanges; };
         EXPECT_FALSE(writer.WriteProtocol("17", "START"));
         EXPECT_EQ(panelChanges, 0);
-        if (kind == THostile::FifoWithPeer)
+        if (kind == THostile::FifoWithPeer) {
             EXPECT_EQ(hostile.Pending(), PipeData); // nothing was added to the pipe
+        }
     }
     fs::create_symlink("/dev/null", file);
     EXPECT_FALSE(Writer(file).WriteProtocol("17", "START"));

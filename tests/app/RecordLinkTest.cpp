@@ -2,13 +2,16 @@
 
 #include "tests/app/FormMainFixture.h"
 
+#include "app/OrderlyEnd.h"
 #include "app/mainwindow/TMenuItem.h"
 #include "app/mainwindow/TPanel.h"
 #include "app/TRecordLink.h"
 #include "app/recordmodule/TRecordModule.h"
 #include "gauge/TAnalogMeter.h"
 #include "history/THistoryWindow.h"
+#include "platform/desktop/SystemColors.h"
 #include "record/TCsvExport.h"
+#include "record/TDayHistory.h"
 #include "record/sqlite/TRecordStore.h"
 
 #include <QtCore/QBuffer>
@@ -54,10 +57,20 @@ protected:
     void Run(int n, std::uint32_t ms)
     {
         for (int i = 0; i < n; ++i) {
-            utcNow += ms;
-            ticks.Advance(ms);
+            Pass(ms);
             form->CountPulse();
         }
+    }
+    void Pass(std::uint32_t ms)
+    {
+        utcNow += ms;
+        ticks.Advance(ms);
+    }
+    std::vector<TEventRecord> StoredEvents()
+    {
+        TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);
+        EXPECT_TRUE(reader.Open());
+        return reader.Events(INT64_MIN, INT64_MAX);
     }
 
     std::int64_t utcNow = 1796994207000; // 2026-12-11 14:03:27 in Berlin
@@ -117,10 +130,11 @@ TEST_F(RecordLinkTest, AStoppageShowsAndIsReportedWithBitOne)
         const bool go = std::find(words.begin(), words.end(), "GO") != words.end();
         EXPECT_EQ(halt, ro == 3);
         EXPECT_EQ(go, ro == 3);
-        if (ro == 3)
+        if (ro == 3) {
             EXPECT_EQ(Lines().back(), std::to_string(form->Count()) + "\tGO\t14:03:27");
+        }
 
-        link->Keeper().Write();
+        ASSERT_TRUE(link->Finish());
         TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);
         ASSERT_TRUE(reader.Open());
         const auto stoppages = reader.Stoppages(INT64_MIN, INT64_MAX);
@@ -142,7 +156,8 @@ TEST_F(RecordLinkTest, ADamagedRecordIsMovedAsideAndCountingGoesOn)
     form->cmd_StartStopClick();
     Run(5, 1000);
     form->cmd_StartStopClick();
-    QCoreApplication::processEvents();
+    // The record's thread writes, and the window hears of it from its loop.
+    ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].indexOf(QStringLiteral("count.sqlite.corrupt-20261211T140327Z")), -1);
     EXPECT_EQ(form->Count(), 5);
@@ -214,6 +229,106 @@ TEST_F(RecordLinkTest, HistoryItemOpensTheWindowWhileCountingGoesOn)
     EXPECT_EQ(History(*link)->History().Pieces, 7);
     link.reset();
     EXPECT_FALSE(form->History1->isVisible());
+}
+
+// Every orderly end (here the session's) writes the record's last batch,
+// with the run's STOP, before the program goes on to end.
+TEST_F(RecordLinkTest, TheOrderlyEndWritesTheRecord)
+{
+    Make();
+    auto link = Link();
+    ConnectOrderlyEnd(*form);
+    form->cmd_StartStopClick();
+    Run(3, 800);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    DisconnectOrderlyEnd();
+    EXPECT_EQ(StoredPieces(), 3);
+    const std::vector<TEventRecord> events = StoredEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().Word, "STOP");
+    EXPECT_EQ(events.back().Count, 3);
+}
+
+// A lost port is no stoppage: with StopAfter set, a stoppage going on ends
+// when the port is lost, the digits stay grey, none begins while it is
+// lost, and the record keeps the loss apart, with its beginning and end, for
+// the history; the quiet time starts again when the port is back.
+TEST_F(RecordLinkTest, ALostPortIsALossNotAStoppage)
+{
+    auto line = ports.Add("COM3");
+    settings.Keys["\\Software\\count"]["Port"] = std::int32_t{3};
+    Make();
+    auto link = Link();
+    link->SetStopAfter(30);
+    form->cmd_StartStopClick();
+    Run(3, 1000);
+    const std::int64_t lastPiece = utcNow;
+    Pass(31000);
+    link->Watch().Check();
+    ASSERT_TRUE(form->InStoppage());
+
+    ports.Remove("COM3");
+    line->BreakWaits();
+    ASSERT_TRUE(PumpUntil([&] { return form->PortLost(); }));
+    const std::int64_t lost = utcNow;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->InStoppage());
+    EXPECT_EQ(form->Label_Counter->FontColor(), ToQColor(clGray));
+    Pass(120000);
+    link->Watch().Check();
+    EXPECT_FALSE(form->InStoppage()) << "no stoppage while the port is lost";
+    EXPECT_FALSE(link->Watch().CheckTimer().isActive());
+    EXPECT_EQ(form->Label_Counter->FontColor(), ToQColor(clGray));
+
+    auto back = ports.Add("COM3");
+    QMetaObject::invokeMethod(form->ReconnectTimer, "timeout");
+    ASSERT_FALSE(form->PortLost());
+    const std::int64_t found = utcNow;
+    Pass(29000);
+    link->Watch().Check();
+    EXPECT_FALSE(form->InStoppage()) << "the quiet time starts when the port is back";
+    Pass(2000);
+    link->Watch().Check();
+    EXPECT_TRUE(form->InStoppage());
+    Run(1, 1000);
+    form->cmd_StartStopClick();
+    ASSERT_TRUE(link->Finish());
+
+    TRecordStore reader(Db(), TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.Stoppages(INT64_MIN, INT64_MAX),
+              (std::vector<TStoppageRecord>{{lastPiece, lost, 3600}, {found, found + 32000, 3600}}));
+    EXPECT_EQ(reader.Losses(INT64_MIN, INT64_MAX), (std::vector<TLossRecord>{{lost, found, 3600}}));
+    const TDayHistory day = TDayHistory::Build(link->Keeper(), QDate(2026, 12, 11), QTimeZone("Europe/Berlin"),
+                                               TShiftPlan::ParseOrDefault(QString()), utcNow);
+    ASSERT_EQ(day.LossSpans.size(), 1u);
+    EXPECT_EQ(day.LossSpans[0], (TTimeSpan{lost, found}));
+}
+
+// A Shifts value that cannot be read at the start is said once on standard
+// error, and the default shifts are used.
+TEST_F(RecordLinkTest, AnUnreadableShiftsValueIsSaidOnce)
+{
+    settings.Keys["\\Software\\count"]["Shifts"] = std::string("6-14,14-22");
+    Make();
+    testing::internal::CaptureStderr();
+    auto link = Link();
+    form->mHistory->trigger();
+    form->mHistory->trigger();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Shifts, \"6-14,14-22\", cannot be read"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Shifts,"), err.rfind("Shifts,")) << "once";
+    ASSERT_NE(History(*link), nullptr);
+    ASSERT_EQ(History(*link)->History().Shifts.size(), 3u);
+    EXPECT_EQ(History(*link)->History().Shifts[0].Name, QStringLiteral("06:00-14:00"));
+
+    link.reset();
+    form.reset();
+    settings.Keys["\\Software\\count"]["Shifts"] = std::string("07:00,19:00");
+    Make();
+    testing::internal::CaptureStderr();
+    link = Link();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Shifts,"), std::string::npos);
 }
 
 // A Shifts value that cannot be read reaches the history window, which

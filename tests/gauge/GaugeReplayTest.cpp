@@ -74,8 +74,9 @@ TEST_P(GaugeReplay, SameFaceAndScreenAsDrawingEveryStep)
     drawn.SetSnapshotsEnabled(false);
     s.setUp(replayed);
     s.setUp(drawn);
-    if (replayed.isVisible())
+    if (replayed.isVisible()) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&replayed));
+    }
     for (std::size_t i = 0; i < s.steps.size(); ++i) {
         s.steps[i](replayed);
         s.steps[i](drawn);

@@ -89,22 +89,25 @@ TEST(HistoryChartModelTest, HourTicksAndTheNextDaysHours)
             EXPECT_GE(t.UtcMs, m.BeginUtcMs());
             EXPECT_LE(t.UtcMs, m.EndUtcMs());
             EXPECT_EQ(t.Label, QDateTime::fromMSecsSinceEpoch(t.UtcMs, kBerlin).toString(QStringLiteral("HH:00")));
-            if (c.missing)
+            if (c.missing) {
                 EXPECT_NE(t.Label, QString::fromLatin1(c.missing));
+            }
         }
     }
 }
 
-// Shades of every kind, clipped to the span; the stoppages come with the day.
+// Shades of every kind, clipped to the span; stoppages and losses of the
+// port come with the day.
 TEST(HistoryChartModelTest, ShadesOfEachKindClippedToTheSpan)
 {
     const QDate day(2026, 12, 11);
     TMemorySource s;
     s.stoppages.push_back({Ms(day, 5, 0), Ms(day, 6, 30), 3600});
     s.stoppages.push_back({Ms(day.addDays(1), 0, 0), Ms(day.addDays(1), 0, 10), 3600});
+    s.losses.push_back({Ms(day, 1, 0), Ms(day, 2, 0), 3600});
+    s.losses.push_back({Ms(day, 12, 0), Ms(day, 12, 5), 3600});
+    s.losses.push_back({Ms(day.addDays(1), 5, 0), Ms(day.addDays(1), 7, 0), 3600});
     THistoryChartModel m(TDayHistory::Build(s, day, kBerlin, kPlan, 0), kBerlin, 0);
-    m.AddShades(TShadeKind::Loss, {{Ms(day, 12, 0), Ms(day, 12, 5)}, {Ms(day.addDays(1), 5, 0), Ms(day.addDays(1), 7, 0)},
-                                   {Ms(day, 1, 0), Ms(day, 2, 0)}});
     EXPECT_EQ(m.Shades(), (std::vector<TShade>{
                               {TShadeKind::Stoppage, {Ms(day, 6, 0), Ms(day, 6, 30)}},
                               {TShadeKind::Stoppage, {Ms(day.addDays(1), 0, 0), Ms(day.addDays(1), 0, 10)}},

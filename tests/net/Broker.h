@@ -157,10 +157,15 @@ public:
         return WaitUntil([this] { return Accepts(port_); });
     }
 
+    // Stops the broker dead (SIGSTOP), as a hung machine would, and lets it go on.
+    void Freeze() { kill(pid_, SIGSTOP); }
+    void Thaw() { kill(pid_, SIGCONT); }
+
     void Stop()
     {
         if (pid_ <= 0)
             return;
+        kill(pid_, SIGCONT); // a frozen broker would not hear the SIGTERM
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -178,7 +183,8 @@ struct TMessage {
     bool Retained = false;
 };
 
-// Subscribes to "<prefix>/#" and keeps every message that arrives.
+// Subscribes to "<prefix>/#" (a prefix "#": to every topic but the broker's
+// own) and keeps every message that arrives.
 class TSubscriber {
 public:
     // With an id the session is kept by the broker (also across its
@@ -193,7 +199,7 @@ public:
             mosquitto_username_pw_set(m_, user.c_str(), password.c_str());
         if (!caFile.empty())
             mosquitto_tls_set(m_, caFile.c_str(), nullptr, nullptr, nullptr, nullptr);
-        topic_ = prefix + "/#";
+        topic_ = prefix == "#" ? prefix : prefix + "/#";
         mosquitto_connect_callback_set(m_, [](mosquitto* m, void* self, int rc) {
             if (rc == 0)
                 mosquitto_subscribe(m, nullptr, static_cast<TSubscriber*>(self)->topic_.c_str(), 1);

@@ -2,6 +2,7 @@
 
 #include "net/TMqttClient.h"
 #include "tests/net/Broker.h"
+#include "tests/net/DamagedJournals.h"
 #include "tests/platform/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -153,8 +154,9 @@ TEST_F(MqttClientTest, RefusalsNameTheirReason)
         EXPECT_EQ(client.Status().Detail.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
         // Events keep being taken while the broker refuses.
         client.AddEvent(1, "START", TWallTime{});
-        if (c.expected != TMqttState::Connected)
+        if (c.expected != TMqttState::Connected) {
             EXPECT_GE(client.Waiting(), 1u);
+        }
     }
 }
 
@@ -194,6 +196,36 @@ TEST_F(MqttClientTest, AMissingLibraryIsReportedAndTheEventsWait)
     with.Start();
     ASSERT_TRUE(WaitUntil([&] { return Seqs(sub).size() >= 3 && with.Waiting() == 0; }));
     EXPECT_EQ(Seqs(sub), Range(1, 3));
+}
+
+// Each damaged journal, read at a start while the broker is there: no crash,
+// every event that could be read goes out, under numbers no event had before.
+TEST_F(MqttClientTest, EveryEventOfADamagedOutboxReachesTheBrokerUnderAFreshNumber)
+{
+    TBroker broker(dir.Path());
+    ASSERT_TRUE(broker.Start());
+    int n = 0;
+    for (const TDamagedJournal& j : DamagedJournals()) {
+        SCOPED_TRACE(j.Name);
+        const std::string prefix = Prefix + std::to_string(++n);
+        const auto file = dir.Path() / ("outbox" + std::to_string(n));
+        WriteWholeFile(file, j.Content);
+        TSubscriber sub(broker.Port(), prefix);
+        ASSERT_TRUE(sub.WaitSubscribed());
+        TMqttOptions o = Options(broker.Port());
+        o.Prefix = prefix;
+        TMqttClient client(o, file);
+        EXPECT_EQ(client.OutboxDamage().empty(), !j.Damaged);
+        client.Start();
+        const std::uint64_t added = client.AddEvent(99, "after", TWallTime{1'800'000'200, 0});
+        EXPECT_EQ(added, j.First + j.Words.size());
+        ASSERT_TRUE(WaitUntil([&] { return sub.On("/event").size() >= j.Words.size() + 1 && client.Waiting() == 0; }));
+        EXPECT_EQ(Seqs(sub), Range(static_cast<long>(j.First), static_cast<long>(added)));
+        const std::vector<TMessage> got = sub.On("/event");
+        for (std::size_t i = 0; i < j.Words.size(); ++i)
+            EXPECT_NE(got[i].Payload.find("\"event\":\"" + j.Words[i] + "\""), std::string::npos) << got[i].Payload;
+        EXPECT_EQ(client.Status().State, TMqttState::Connected) << client.Status().Detail;
+    }
 }
 
 } // namespace

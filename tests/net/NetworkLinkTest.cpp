@@ -1,10 +1,7 @@
 // The MQTT publisher joined to the main window, against a real Mosquitto.
 
-#include "app/TNetworkLink.h"
 #include "app/mainwindow/TMenuItem.h"
-#include "net/TMqttPublisher.h"
-#include "tests/app/FormMainFixture.h"
-#include "tests/net/Broker.h"
+#include "tests/net/NetworkLinkFixture.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -15,35 +12,6 @@
 using namespace testbroker;
 
 namespace {
-
-class NetworkLinkTest : public FormMainTest {
-protected:
-    TNetworkLink& Link()
-    {
-        Make();
-        link = std::make_unique<TNetworkLink>(*form, dir.Path() / "count.outbox");
-        return *link;
-    }
-    void TearDown() override
-    {
-        link.reset();
-        FormMainTest::TearDown();
-    }
-    bool WaitState(TMqttState state)
-    {
-        return PumpUntil([&] { return link->Publisher() && link->Publisher()->Status().State == state; }, 15000);
-    }
-    TNetworkSettings At(int port)
-    {
-        TNetworkSettings s;
-        s.Host = "127.0.0.1";
-        s.Port = port;
-        s.Topic = "plant/line7";
-        return s;
-    }
-
-    std::unique_ptr<TNetworkLink> link;
-};
 
 TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
 {
@@ -57,16 +25,19 @@ TEST_F(NetworkLinkTest, OffUntilABrokerIsSetAndTheSettingsStayUnwritten)
     EXPECT_EQ(items[items.indexOf(form->Hardware1) - 1]->text(), "Network ..");
     EXPECT_EQ(l.TopicPrefix().rfind("piececount/", 0), 0u);
     EXPECT_EQ(l.TopicPrefix().substr(l.TopicPrefix().size() - 6), "/count");
+    form->cmd_StartStopClick(); // an event that nobody publishes
     form->WriteSettings();
-    EXPECT_EQ(settings.Keys.at("\\Software\\count").count("MqttHost"), 0u);
+    link.reset();
+    for (const char* name : {"MqttHost", "MqttSeq", "MqttKeyringOnly"})
+        EXPECT_EQ(settings.Keys.at("\\Software\\count").count(name), 0u) << name;
 }
 
-TEST_F(NetworkLinkTest, StoredValuesABrokerCannotUseFallBackToDefaults)
+TEST_F(NetworkLinkTest, AStoredPortABrokerCannotUseFallsBackToTheDefaultButATopicIsNeverReplaced)
 {
     settings.Keys["\\Software\\count"]["MqttTopic"] = std::string("plant/#");
     settings.Keys["\\Software\\count"]["MqttPort"] = std::int32_t{70000};
     TNetworkLink& l = Link();
-    EXPECT_EQ(l.TopicPrefix(), l.DefaultTopic());
+    EXPECT_EQ(l.TopicPrefix(), "plant/#"); // no dashboard would look for the count under another one
     EXPECT_EQ(l.Settings().Port, 1883);
 }
 
@@ -130,9 +101,11 @@ TEST_F(NetworkLinkTest, AWrongPasswordShowsInTheMarkWhileCountingGoesOn)
     s.User = "line7";
     const std::string wrong = "wrong-pass";
     l.Apply(s, &wrong);
+    ASSERT_TRUE(PumpUntil([&] { return !l.PasswordPending(); })); // the keyring answers off the window's thread
     const std::string stored = std::get<std::string>(Stored("MqttPassword"));
-    if (stored.rfind("plain:", 0) != 0)
+    if (stored.rfind("plain:", 0) != 0) {
         EXPECT_EQ(stored.find(wrong), std::string::npos);
+    }
     ASSERT_TRUE(WaitState(TMqttState::BadPassword));
     EXPECT_TRUE(l.NetStatus->text().contains("bad password"));
     EXPECT_FALSE(l.NetStatus->toolTip().contains(QString::fromStdString(wrong)));

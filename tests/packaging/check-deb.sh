@@ -4,7 +4,9 @@
 #   check-deb.sh <package.deb> <version>
 #
 # its name, its control fields (Depends found by dpkg-shlibdeps), its file
-# list (dpkg-deb --contents) and, unpacked, the same checks as an install.
+# list (dpkg-deb --contents), lintian (no error, no warning, and of its
+# notes none on hardening or unstripped sections) and, unpacked, the same
+# checks as an install.
 set -euo pipefail
 deb=$1
 version=$2
@@ -38,6 +40,17 @@ contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); 
 diff -u "$here/installed-files.txt" <(echo "$contents") || fail "the package's files differ from installed-files.txt"
 if dpkg-deb --contents "$deb" | awk '{ print $2 }' | grep -qv '^root/root$'; then
   fail "files not owned by root"
+fi
+
+# Debian's own checks. lintian warns when run as root; that line is dropped.
+status=0
+report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || status=$?
+report=$(grep -v '^running with root privileges' <<<"$report" || true)
+[ -z "$report" ] || echo "$report"
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings (exit code $status)"
+# The build flags and the stripping show only in lintian's notes.
+if grep -E '^I: .*(hardening-no-|binary-has-unneeded-section|unstripped-binary)' <<<"$report"; then
+  fail "lintian: binaries without Debian's hardening or not stripped"
 fi
 
 unpacked=$(mktemp -d)

@@ -7,8 +7,9 @@
 # - desktop-file-validate and appstreamcli validate --no-net pass;
 # - the desktop entry starts a program that is installed, with an icon that is;
 # - every icon has the size of its folder;
-# - the metainfo and the program report the project's version; --help
-#   answers and an unknown option ends with exit code 2.
+# - the metainfo, the changelog and the program report the project's
+#   version; --help answers and an unknown option ends with exit code 2;
+# - the manual page lists the options of --help (check-manpage.sh).
 set -euo pipefail
 root=$1
 version=$2
@@ -38,9 +39,12 @@ for size in 16 32 48 64 128 256; do
 done
 
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
+latest=$(zcat "$root/usr/share/doc/piececount/changelog.gz" | head -n 1)
+[[ "$latest" == "piececount ($version) "* ]] || fail "the changelog's latest entry is '$latest', not version $version"
 reported=$(program --version)
 [ "$reported" = "PieceCount $version" ] || fail "piececount --version says '$reported', expected 'PieceCount $version'"
 program --help | grep -q -- --version || fail "piececount --help does not list --version"
+"$here/check-manpage.sh" "$root/usr/share/man/man1/piececount.1.gz" "$root/usr/bin/piececount"
 status=0
 program --no-such-option 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "an unknown option ends with exit code $status, expected 2"

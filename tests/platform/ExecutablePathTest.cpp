@@ -45,8 +45,9 @@ TEST(ExecutablePath, KeepsBytesThatAreNotUtf8)
     const std::filesystem::path copy = folder / "co\xffunt";
     std::error_code ec;
     std::filesystem::create_hard_link(ExecutablePath(), copy, ec);
-    if (ec)
+    if (ec) {
         ASSERT_TRUE(std::filesystem::copy_file(ExecutablePath(), copy));
+    }
     const std::filesystem::path out = temp.Path() / "out";
 
     std::vector<std::string> args = {copy.native(), "--gtest_filter=ExecutablePath.DISABLED_ReportForParent",

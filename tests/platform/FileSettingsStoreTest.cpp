@@ -113,8 +113,9 @@ TEST_F(FileSettingsStoreTest, ReadsHandWrittenLinesByTheRules)
     for (const Case& c : cases) {
         const auto read = store.ReadInteger(c.name);
         EXPECT_EQ(read.Status, c.status) << c.name;
-        if (c.status == TSettingStatus::Ok)
+        if (c.status == TSettingStatus::Ok) {
             EXPECT_EQ(read.Value, c.value) << c.name;
+        }
     }
     EXPECT_EQ(store.ReadString("Title").Value, "C:\\temp\\x");
     EXPECT_EQ(store.ReadString("Port").Value, "+3");
@@ -323,8 +324,9 @@ TEST_F(FileSettingsStoreTest, NothingButARegularFileIsReadAndNothingWaits)
         EXPECT_EQ(store.ReadInteger("Left").Status, TSettingStatus::Missing);
         EXPECT_FALSE(store.WriteInteger("Left", 2));
         EXPECT_TRUE(store.CloseKey());
-        if (kind == THostile::FifoWithPeer)
+        if (kind == THostile::FifoWithPeer) {
             EXPECT_EQ(hostile.Pending(), PipeData); // nothing was taken from the pipe
+        }
     }
 }
 

@@ -28,8 +28,9 @@ TEST(PasswordVaultTest, AStoredPasswordIsNeverTheClearTextExceptWhereMarkedPlain
 #else
     EXPECT_TRUE(parts.Scheme == "secret-service" || parts.Scheme == "plain") << parts.Scheme;
 #endif
-    if (parts.Scheme != "plain")
+    if (parts.Scheme != "plain") {
         EXPECT_EQ(stored.find(password), std::string::npos);
+    }
     EXPECT_EQ(vault.Reveal("\\Software\\piececount-test", stored), password);
 }
 

@@ -112,8 +112,9 @@ TEST_F(SerialPortMapFileTest, AnythingButASmallRegularFileGivesTheDefaultTable)
         std::vector<std::string> messages;
         EXPECT_EQ(TSerialPortMap::FromFile(File(), &messages).Path(1), "/dev/ttyS0");
         EXPECT_EQ(messages.size(), 1u);
-        if (kind == THostile::FifoWithPeer)
+        if (kind == THostile::FifoWithPeer) {
             EXPECT_EQ(hostile.Pending(), PipeData);
+        }
     }
     WriteWholeFile(File(), "COM1=/dev/ttyUSB3\n" + std::string(10 * 1024 * 1024, 'x'));
     std::vector<std::string> messages;

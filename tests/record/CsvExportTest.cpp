@@ -1,14 +1,21 @@
 #include "record/sqlite/ExportCommand.h"
 #include "record/TCsvExport.h"
+#include "record/TDayHistory.h"
 #include "record/sqlite/TRecordStore.h"
+#include "tests/platform/HostileFiles.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/record/MemorySource.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <locale>
 
 TEST(CsvExportTest, FieldsAreQuotedOnlyWhenTheyMustBe)
 {
@@ -67,6 +74,25 @@ class ExportCommandTest : public ::testing::Test {
 protected:
     QString Db() const { return QString::fromStdString((dir.Path() / "count.sqlite").string()); }
     int Run(QStringList args) { return RunCsvExport(QStringList{QStringLiteral("piececount")} + args, Db()); }
+    // Runs statements on the record with a connection of its own; gives the
+    // first value of each that has a row.
+    QStringList Raw(const QStringList& statements)
+    {
+        QStringList values;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(Db());
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& statement : statements) {
+                EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
+                if (q.next())
+                    values << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return values;
+    }
 
     TTempFolder dir;
 };
@@ -118,4 +144,130 @@ TEST_F(ExportCommandTest, BadArgumentsAndUnwritableFilesFail)
     ASSERT_EQ(Run({QStringLiteral("--export-csv"), out, QStringLiteral("--from"), QStringLiteral("2026-12-11")}), 0);
     EXPECT_EQ(ReadWholeFile(out.toStdString()), "local_time,pieces,running_seconds\r\n");
     EXPECT_FALSE(QFileInfo::exists(Db()));
+}
+
+#ifndef _WIN32
+// A pipe, a device or a folder in the record's place: the export refuses it
+// at once with exit code 1 (a pipe would block its opening for ever).
+TEST_F(ExportCommandTest, NothingButARegularFileIsExported)
+{
+    const QString out = QString::fromStdString((dir.Path() / "out.csv").string());
+    for (THostile kind : AllHostile) {
+        SCOPED_TRACE(Name(kind));
+        THostileFile hostile(dir.Path() / "count.sqlite", kind);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run({QStringLiteral("--export-csv"), out}), 1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a regular file"), std::string::npos);
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+#endif
+
+// Rows no program of ours writes (a crafted or damaged file): values out of
+// every range, a real, text. They are kept within range before any
+// arithmetic: no negated INT_MIN, no sum past 64 bits (a build with
+// -fsanitize=undefined shows none), and the export and the day still come out.
+TEST_F(ExportCommandTest, CraftedRowsAreClampedBeforeArithmetic)
+{
+    {
+        TRecordStore store(Db());
+        ASSERT_TRUE(store.Open());
+    }
+    Raw({QStringLiteral("INSERT INTO minutes VALUES (29443000, -2147483648, 9223372036854775807, 9223372036854775807),"
+                        " (29443001, 2147483647, 9223372036854775807, 1500), (29443002, 3600, 'many', 1e300),"
+                        " (9223372036854775806, 0, 1, -9223372036854775808)"),
+         QStringLiteral("INSERT INTO stoppages VALUES (-9223372036854775808, 9223372036854775807, 0)"),
+         QStringLiteral("INSERT INTO losses VALUES (29443000000, 1, 0)")});
+
+    const std::string out = (dir.Path() / "out.csv").string();
+    ASSERT_EQ(Run({QStringLiteral("--export-csv"), QString::fromStdString(out)}), 0);
+    const std::string csv = ReadWholeFile(out);
+    const std::size_t lastLine = csv.rfind("\r\n", csv.size() - 3) + 2;
+    EXPECT_EQ(csv.substr(0, lastLine),
+              "local_time,pieces,running_seconds\r\n"
+              "2025-12-23T21:40:00-15:00,2147483647,2147484\r\n"
+              "2025-12-25T03:41:00+15:00,2147483647,2\r\n"
+              "2025-12-24T13:42:00+01:00,0,2147484\r\n");
+    EXPECT_TRUE(csv.substr(lastLine).ends_with("+00:00,1,0\r\n")) << "a minute far ahead:\n" << csv;
+
+    TRecordStore store(Db(), TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(store.Open());
+    const TDayHistory day = TDayHistory::Build(store, QDate(2025, 12, 24), QTimeZone::utc(),
+                                               TShiftPlan::ParseOrDefault(QString()), 0);
+    ASSERT_FALSE(day.Shifts.empty());
+    EXPECT_EQ(day.Shifts[0].Pieces, 2 * 2147483647LL) << "06:00-14:00 UTC holds the first three";
+    ASSERT_EQ(day.StoppageSpans.size(), 1u);
+    EXPECT_EQ(day.StoppageSpans[0], (TTimeSpan{day.BeginUtcMs, day.EndUtcMs}));
+    EXPECT_TRUE(day.LossSpans.empty()) << "a loss that ends before it begins lasts nothing";
+}
+
+namespace {
+
+// The user's locale in every form a writer could follow: C's, C++'s
+// global one and Qt's default.
+class TLocaleScope {
+public:
+    explicit TLocaleScope(const char* name)
+        : savedC_(std::setlocale(LC_ALL, nullptr))
+        , savedCpp_(std::locale())
+        , savedQt_(QLocale())
+    {
+        Ok = std::setlocale(LC_ALL, name) != nullptr;
+        if (Ok)
+            std::locale::global(std::locale(name));
+        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
+    }
+    ~TLocaleScope()
+    {
+        std::setlocale(LC_ALL, savedC_.c_str());
+        std::locale::global(savedCpp_);
+        QLocale::setDefault(savedQt_);
+    }
+    bool Ok = false;
+
+private:
+    std::string savedC_;
+    std::locale savedCpp_;
+    QLocale savedQt_;
+};
+
+} // namespace
+
+// What goes to the CSV file and the database is the same under every
+// locale: no decimal comma, no thousands separator, no other digits.
+TEST_F(ExportCommandTest, NumbersAreTheSameUnderEveryLocale)
+{
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(name);
+        TLocaleScope locale(name);
+        ASSERT_TRUE(locale.Ok) << name << " is not installed (scripts/install-deps --tests generates it)";
+        ASSERT_EQ(QLocale().toString(1234567), name[0] == 'd' ? QStringLiteral("1.234.567")
+                                                               : QString::fromUtf8("1\u202f234\u202f567"));
+
+        TMemorySource source;
+        source.minutes.push_back({29443000, -12600, 1234567, 3599500});
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_EQ(TCsvExport::Write(source, std::nullopt, std::nullopt, buffer), 1);
+        EXPECT_EQ(buffer.data().toStdString(),
+                  "local_time,pieces,running_seconds\r\n2025-12-24T09:10:00-03:30,1234567,3600\r\n");
+
+        std::filesystem::remove_all(dir.Path() / "count.sqlite");
+        {
+            TRecordStore store(Db());
+            ASSERT_TRUE(store.Open());
+            TRecordBatch batch;
+            batch.Minutes = {{29443000, -12600, 1234567, 3599500}};
+            batch.Events = {{1766567400123, -12600, "STOP", -1234567}};
+            batch.Stoppages = {{1766567400123, 1766571000456, -12600}};
+            ASSERT_TRUE(store.Write(batch));
+        }
+        const QStringList stored =
+            Raw({QStringLiteral("SELECT typeof(pieces) || ' ' || pieces || ' ' || running_ms FROM minutes"),
+                 QStringLiteral("SELECT typeof(count) || ' ' || count || ' ' || utc_ms FROM events"),
+                 QStringLiteral("SELECT typeof(end_ms) || ' ' || begin_ms || ' ' || end_ms FROM stoppages")});
+        EXPECT_EQ(stored, (QStringList{QStringLiteral("integer 1234567 3599500"),
+                                       QStringLiteral("integer -1234567 1766567400123"),
+                                       QStringLiteral("integer 1766567400123 1766571000456")}));
+    }
 }

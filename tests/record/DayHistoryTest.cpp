@@ -13,7 +13,7 @@ QDateTime Local(int y, int mo, int d, int h, int mi)
 }
 
 // Every minute from `from` (inclusive) to `to` (exclusive) runs and has a piece.
-void Fill(TMemorySource& s, const QDateTime& from, const QDateTime& to)
+[[maybe_unused]] void Fill(TMemorySource& s, const QDateTime& from, const QDateTime& to)
 {
     for (std::int64_t ms = from.toMSecsSinceEpoch(); ms < to.toMSecsSinceEpoch(); ms += 60000)
         s.minutes.push_back({ms / 60000, kBerlin.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms)), 1, 60000});
@@ -115,8 +115,9 @@ TEST(DayHistoryTest, BarsAndShiftsCoverTheSameSpanAndTheDaysTileTime)
             EXPECT_GT(h.FirstQuarterUtcMs + TDayHistory::QuarterMs, h.BeginUtcMs);
             EXPECT_GE(h.FirstQuarterUtcMs + static_cast<std::int64_t>(h.QuarterPieces.size()) * TDayHistory::QuarterMs,
                       h.EndUtcMs);
-            if (day == c.first)
+            if (day == c.first) {
                 EXPECT_EQ(h.EndUtcMs - h.BeginUtcMs, c.spanHours * 3600000);
+            }
             seen += h.Pieces;
         }
         // From the first day's span to the last's: every minute once.
@@ -161,6 +162,26 @@ TEST(DayHistoryTest, AnOpenStoppageLastsUntilNow)
     const TDayHistory h = TDayHistory::Build(s, QDate(2026, 12, 11), kBerlin, kPlan, begin + 15 * 60000);
     EXPECT_EQ(h.StoppageSpans, (std::vector<TTimeSpan>{{begin, begin + 15 * 60000}}));
     EXPECT_EQ(h.Shifts[0].StoppageMs, 15 * 60000);
+}
+
+// The times the port was lost have spans of their own, clipped to the day's
+// shifts like the stoppages; one that goes on lasts until now.
+TEST(DayHistoryTest, LossesHaveSpansOfTheirOwn)
+{
+    TMemorySource s;
+    const std::int64_t begin = Local(2026, 12, 11, 10, 0).toMSecsSinceEpoch();
+    const std::int64_t night = Local(2026, 12, 11, 23, 50).toMSecsSinceEpoch();
+    const std::int64_t morning = Local(2026, 12, 12, 5, 30).toMSecsSinceEpoch();
+    s.losses.push_back({Local(2026, 12, 11, 5, 0).toMSecsSinceEpoch(), begin - 3600000, 3600}); // begun before the first shift
+    s.losses.push_back({begin, TLossRecord::Open, 3600});
+    s.losses.push_back({night, night + 40 * 60000, 3600});
+    s.losses.push_back({morning, Local(2026, 12, 12, 6, 30).toMSecsSinceEpoch(), 3600});
+    const TDayHistory h = TDayHistory::Build(s, QDate(2026, 12, 11), kBerlin, kPlan, begin + 15 * 60000);
+    EXPECT_EQ(h.LossSpans, (std::vector<TTimeSpan>{{h.BeginUtcMs, begin - 3600000},
+                                                   {begin, begin + 15 * 60000},
+                                                   {night, night + 40 * 60000},
+                                                   {morning, h.EndUtcMs}}));
+    EXPECT_TRUE(h.StoppageSpans.empty());
 }
 
 TEST(ShiftPlanTest, ParsesStartsAndRejectsMalformedOnes)

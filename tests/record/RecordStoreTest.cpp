@@ -1,5 +1,6 @@
 #include "record/RecordPath.h"
 #include "record/sqlite/TRecordStore.h"
+#include "tests/platform/HostileFiles.h"
 #include "tests/platform/TempFolder.h"
 
 #include <QtCore/QDir>
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -53,7 +58,8 @@ protected:
 const TRecordBatch kFirst{
     {{29000000, 3600, 5, 60000}, {29000001, 3600, 2, 30500}},
     {{1740000000000, 3600, "START", 0}, {1740000030000, 3600, "\"0\"", 0}},
-    {{1740000010000, TStoppageRecord::Open, 3600}}};
+    {{1740000010000, TStoppageRecord::Open, 3600}},
+    {}};
 
 } // namespace
 
@@ -97,9 +103,104 @@ TEST_F(RecordStoreTest, AnOlderSchemaIsBroughtForward)
     TRecordStore store(Path());
     ASSERT_TRUE(store.Open()) << store.Problem().toStdString();
     EXPECT_EQ(store.Minutes(0, 1000), (std::vector<TMinuteRecord>{{100, 0, 7, 60000}}));
-    EXPECT_TRUE(store.Write(kFirst));
+    TRecordBatch withLoss = kFirst;
+    withLoss.Losses = {{1740000080000, TLossRecord::Open, 3600}};
+    EXPECT_TRUE(store.Write(withLoss));
     EXPECT_EQ(store.Stoppages(0, INT64_MAX).size(), 1u);
+    EXPECT_EQ(store.Losses(0, INT64_MAX), withLoss.Losses);
 }
+
+// Losses of the port are kept apart from the stoppages, a later state
+// replacing the earlier; a reader of an older record finds none.
+TEST_F(RecordStoreTest, LossesAreKeptApart)
+{
+    TRecordStore store(Path());
+    ASSERT_TRUE(store.Open()) << store.Problem().toStdString();
+    TRecordBatch b;
+    b.Losses = {{1740000080000, TLossRecord::Open, 3600}, {1740000200000, 1740000260000, 3600}};
+    ASSERT_TRUE(store.Write(b));
+    b.Losses = {{1740000080000, 1740000140000, 3600}};
+    ASSERT_TRUE(store.Write(b));
+    EXPECT_EQ(store.Losses(1740000100000, 1740000210000),
+              (std::vector<TLossRecord>{{1740000080000, 1740000140000, 3600}, {1740000200000, 1740000260000, 3600}}));
+    EXPECT_TRUE(store.Stoppages(INT64_MIN, INT64_MAX).empty());
+
+    const QString older = QString::fromStdString((dir.Path() / "older.sqlite").string());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(older);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 2"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    TRecordStore reader(older, TRecordStore::TMode::ReadOnly);
+    ASSERT_TRUE(reader.Open());
+    EXPECT_TRUE(reader.Losses(INT64_MIN, INT64_MAX).empty());
+    EXPECT_TRUE(reader.Problem().isEmpty()) << reader.Problem().toStdString();
+}
+
+#ifndef _WIN32
+// The record is its owner's business: the folders made for it are 0700, its
+// files (the database and SQLite's journals) 0600, and those of an older
+// record lose the bits of the group and the others.
+TEST_F(RecordStoreTest, TheRecordIsReadableByItsOwnerAlone)
+{
+    const mode_t saved = ::umask(022);
+    const std::filesystem::path deep = dir.Path() / "share" / "count";
+    const QString path = QString::fromStdString((deep / "count.sqlite").string());
+    {
+        TRecordStore store(path);
+        ASSERT_TRUE(store.Open()) << store.Problem().toStdString();
+        ASSERT_TRUE(store.Write(kFirst));
+        const auto mode = [](const std::filesystem::path& p) {
+            struct stat st {};
+            return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+        };
+        EXPECT_EQ(mode(dir.Path() / "share"), 0700u);
+        EXPECT_EQ(mode(deep), 0700u);
+        for (const char* file : {"count.sqlite", "count.sqlite-wal", "count.sqlite-shm"})
+            EXPECT_EQ(mode(deep / file), 0600u) << file;
+
+        for (const char* file : {"count.sqlite", "count.sqlite-wal", "count.sqlite-shm"})
+            ::chmod((deep / file).c_str(), 0644);
+        TRecordStore again(path);
+        ASSERT_TRUE(again.Open());
+        for (const char* file : {"count.sqlite", "count.sqlite-wal", "count.sqlite-shm"})
+            EXPECT_EQ(mode(deep / file), 0600u) << file << " of an older record";
+    }
+    ::umask(saved);
+}
+
+// Something that is no regular file where the record or its journal should
+// be (a pipe would block the opening for ever) is refused at once, by a
+// writer and a reader alike, and left as it is.
+TEST_F(RecordStoreTest, NothingButARegularFileIsOpened)
+{
+    std::filesystem::create_directories(dir.Path() / "data");
+    for (const char* suffix : {"", "-wal"}) {
+        for (THostile kind : AllHostile) {
+            for (auto mode : {TRecordStore::TMode::ReadWrite, TRecordStore::TMode::ReadOnly}) {
+                SCOPED_TRACE(std::string(Name(kind)) + " as count.sqlite" + suffix
+                             + (mode == TRecordStore::TMode::ReadOnly ? ", read" : ", written"));
+                const std::filesystem::path file = Path().toStdString() + suffix;
+                if (*suffix)
+                    WriteWholeFile(Path().toStdString(), "");
+                {
+                    THostileFile hostile(file, kind);
+                    TRecordStore store(Path(), mode);
+                    EXPECT_FALSE(store.Open());
+                    EXPECT_NE(store.Problem().indexOf(QStringLiteral("is not a regular file")), -1)
+                        << store.Problem().toStdString();
+                    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+                }
+                std::filesystem::remove(Path().toStdString());
+                for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "data"))
+                    ADD_FAILURE() << "left behind: " << entry.path();
+            }
+        }
+    }
+}
+#endif
 
 // A newer program's file is left alone for writing but can still be read.
 TEST_F(RecordStoreTest, ANewerSchemaIsNotWritten)

@@ -1,5 +1,7 @@
 #include "record/TShiftRecorder.h"
 
+#include "tests/fakes/FakeTickSource.h"
+
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,16 @@ std::int64_t Utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
 
 class ShiftRecorderTest : public ::testing::Test {
 protected:
+    void SetUp() override { SetTicks(&ticks); }
+    void TearDown() override { SetTicks(nullptr); }
+    // Time passes: the wall clock and the tick count move together.
+    void Pass(std::int64_t ms)
+    {
+        now += ms;
+        ticks.Advance(static_cast<std::uint32_t>(ms));
+    }
+
+    FakeTickSource ticks{0xFFFF0000u}; // the tick count wraps during the tests
     std::int64_t now = Utc(2026, 12, 11, 13, 0, 50);
     TShiftRecorder rec{[this] { return now; }, QTimeZone("Europe/Berlin")};
 };
@@ -26,12 +38,12 @@ TEST_F(ShiftRecorderTest, PiecesAndRunningTimeGoToTheirMinutes)
     rec.OnCountSet(0);
     rec.OnEvent("START", 0);
     rec.OnRunChanged(true, 0);
-    now += 5000;  // 13:00:55
+    Pass(5000);  // 13:00:55
     rec.OnPiece(1, 0);
-    now += 10000; // 13:01:05
+    Pass(10000); // 13:01:05
     rec.OnPiece(2, 0);
     rec.OnPiece(3, 0);
-    now += 60000; // 13:02:05
+    Pass(60000); // 13:02:05
     rec.OnEvent("STOP", 3);
     rec.OnRunChanged(false, 3);
 
@@ -52,7 +64,7 @@ TEST_F(ShiftRecorderTest, TheRepeatedHourKeepsItsMinutesApart)
     now = Utc(2026, 10, 25, 0, 30); // 02:30 CEST
     rec.OnRunChanged(true, 0);
     rec.OnPiece(1, 0);
-    now = Utc(2026, 10, 25, 1, 30); // 02:30 CET
+    Pass(3600000); // 02:30 CET
     rec.OnPiece(2, 0);
     const TRecordBatch b = rec.TakePending();
     ASSERT_GE(b.Minutes.size(), 2u);
@@ -73,10 +85,10 @@ TEST_F(ShiftRecorderTest, StoppagesRunFromTheLastPieceToTheNext)
     rec.OnRunChanged(true, 0);
     const std::int64_t start = now;
     rec.StoppageBegan(); // no piece yet: from the start
-    now += 40000;
-    rec.OnPiece(1, 0);
+    Pass(40000);
+    rec.OnPiece(1, ticks.GetTickCount());
     const std::int64_t piece = now;
-    now += 90000;
+    Pass(90000);
     rec.StoppageBegan();
     EXPECT_TRUE(rec.InStoppage());
     TRecordBatch first = rec.TakePending();
@@ -84,7 +96,7 @@ TEST_F(ShiftRecorderTest, StoppagesRunFromTheLastPieceToTheNext)
     EXPECT_EQ(first.Stoppages[0], (TStoppageRecord{start, piece, 3600}));
     EXPECT_EQ(first.Stoppages[1], (TStoppageRecord{piece, TStoppageRecord::Open, 3600}));
 
-    now += 10000;
+    Pass(10000);
     rec.OnRunChanged(false, 1);
     EXPECT_FALSE(rec.InStoppage());
     rec.PutBack(std::move(first));
@@ -95,4 +107,47 @@ TEST_F(ShiftRecorderTest, StoppagesRunFromTheLastPieceToTheNext)
     for (const TMinuteRecord& m : all.Minutes)
         pieces += m.Pieces;
     EXPECT_EQ(pieces, 1);
+}
+
+// The time a run goes on while its port is lost is a loss, kept apart: a
+// stoppage going on ends at the loss, none begins while the port is lost,
+// and the quiet time after its return counts from the return.
+TEST_F(ShiftRecorderTest, ALostPortIsALossOfItsOwn)
+{
+    rec.OnRunChanged(true, 0);
+    rec.OnPiece(1, ticks.GetTickCount());
+    const std::int64_t piece = now;
+    Pass(30000);
+    rec.StoppageBegan();
+    Pass(5000);
+    rec.OnPortLost(true);
+    const std::int64_t lost = now;
+    EXPECT_FALSE(rec.InStoppage());
+    rec.StoppageBegan();
+    EXPECT_FALSE(rec.InStoppage()) << "no stoppage while the port is lost";
+    Pass(120000);
+    rec.OnPortLost(false);
+    const std::int64_t back = now;
+    Pass(40000);
+    rec.StoppageBegan();
+    Pass(1000);
+    rec.OnPortLost(true); // lost again until the stop
+    const std::int64_t lostAgain = now;
+    Pass(2000);
+    rec.OnRunChanged(false, 1);
+
+    const TRecordBatch b = rec.TakePending();
+    EXPECT_EQ(b.Stoppages, (std::vector<TStoppageRecord>{{piece, lost, 3600}, {back, back + 41000, 3600}}));
+    EXPECT_EQ(b.Losses, (std::vector<TLossRecord>{{lost, back, 3600}, {lostAgain, now, 3600}}));
+    std::int64_t running = 0;
+    for (const TMinuteRecord& m : b.Minutes)
+        running += m.RunningMs;
+    EXPECT_EQ(running, 198000) << "the run went on all the while";
+
+    // A run started while the port is lost begins with a loss.
+    rec.OnRunChanged(true, 1);
+    const std::int64_t start = now;
+    Pass(5000);
+    rec.OnPortLost(false);
+    EXPECT_EQ(rec.TakePending().Losses, (std::vector<TLossRecord>{{start, now, 3600}}));
 }

@@ -62,8 +62,9 @@ TEST_P(GlyphLayout, PlacesGlyphAndCaptionWithTruncatingArithmetic)
 
     const TGlyphLayout where = glyph.CalcGlyphLayout(canvas, c.client, QString::fromLatin1(c.caption), c.layout,
                                                      c.margin, c.spacing);
-    if (c.glyph)
+    if (c.glyph) {
         EXPECT_EQ(where.GlyphPos, c.glyphPos);
+    }
     EXPECT_EQ(where.TextBounds.topLeft(), c.textPos);
     EXPECT_EQ(where.TextBounds.size(), c.textSize);
 }
@@ -239,8 +240,9 @@ TEST(GlyphCache, ListsAreSharedPerCellSizeAndFreedWithTheirLastSlot)
     b.reset();
     EXPECT_EQ(GlyphCache->Count(), listsBefore + 1);
     c.reset();
-    if (listsBefore == 0)
+    if (listsBefore == 0) {
         EXPECT_EQ(GlyphCache, nullptr);
+    }
 }
 
 // Pixels of the image that have exactly this colour, as a bounding box.

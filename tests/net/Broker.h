@@ -56,7 +56,7 @@ struct TCertificates {
             + "/other-ca.crt" + subj);
         Run("openssl req -newkey rsa:2048 -nodes -keyout " + d + "/broker.key -out " + d
             + "/broker.csr -subj /CN=127.0.0.1");
-        std::ofstream(dir / "san.ext") << "subjectAltName=IP:127.0.0.1\n";
+        std::ofstream(dir / "san.ext", std::ios::binary) << "subjectAltName=IP:127.0.0.1\n";
         Run("openssl x509 -req -in " + d + "/broker.csr -CA " + d + "/ca.crt -CAkey " + d
             + "/ca.key -CAcreateserial -days 2 -extfile " + d + "/san.ext -out " + d + "/broker.crt");
     }

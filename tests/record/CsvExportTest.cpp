@@ -212,9 +212,17 @@ public:
         , savedCpp_(std::locale())
         , savedQt_(QLocale())
     {
+#ifdef _WIN32
+        // Windows' C runtime names its locales otherwise, and MinGW's C++
+        // library knows none but "C": the C and Qt locales are set.
+        const std::string language = QString::fromLatin1(name).section(QLatin1Char('_'), 0, 0).toStdString();
+        const char* windowsName = language == "de" ? "German_Germany.1252" : "French_France.1252";
+        Ok = std::setlocale(LC_ALL, windowsName) != nullptr;
+#else
         Ok = std::setlocale(LC_ALL, name) != nullptr;
         if (Ok)
             std::locale::global(std::locale(name));
+#endif
         QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
     }
     ~TLocaleScope()

@@ -15,12 +15,15 @@
 TOnlyCopy::TOnlyCopy(const QString& exePath, const std::string& lockDir)
     : instance_(QFileInfo(exePath).completeBaseName().toStdString(), lockDir)
 {
-    switch (instance_.Acquire()) {
+    const TSingleInstance::TResult result = instance_.Acquire();
+    if (result != TSingleInstance::TResult::Unavailable && !instance_.Problem().empty())
+        std::fprintf(stderr, "PieceCount: %s.\n", instance_.Problem().c_str()); // someone took the usual place
+    switch (result) {
     case TSingleInstance::TResult::First:
         break;
     case TSingleInstance::TResult::Running:
         second_ = true;
-        instance_.AskToRaise();
+        raised_ = instance_.AskToRaise();
         break;
     case TSingleInstance::TResult::Unavailable:
         std::fprintf(stderr, "PieceCount: cannot make sure only one copy runs (%s); running anyway.\n",

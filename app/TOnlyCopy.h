@@ -19,6 +19,8 @@ public:
 
     // True when another copy runs; it has been asked to come to the front.
     bool Second() const { return second_; }
+    // With Second: whether the request reached the running copy.
+    bool Raised() const { return raised_; }
 
     // In the running copy: brings the window to the front whenever a later
     // start asks for it.
@@ -27,5 +29,6 @@ public:
 private:
     TSingleInstance instance_;
     bool second_ = false;
+    bool raised_ = false;
     QObject* watcher_ = nullptr;
 };

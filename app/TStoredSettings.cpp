@@ -116,10 +116,13 @@ std::optional<std::int32_t> DebounceFromStored(std::int32_t stored)
     return std::nullopt;
 }
 
-TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key)
+TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key, std::string* problem)
 {
     TStoredSettings s;
-    if (!store.OpenKey(key, false))
+    const bool open = store.OpenKey(key, false);
+    if (problem != nullptr)
+        *problem = store.Problem();
+    if (!open)
         return s;
     s.Left = ReadInt(store, "Left");
     s.Top = ReadInt(store, "Top");
@@ -155,17 +158,37 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     return s;
 }
 
-TStoredSettings ReadStoredSettings(const std::string& key, const TSettingsStoreFactory& makeStore)
+TStoredSettings ReadStoredSettings(const std::string& key, const TSettingsStoreFactory& makeStore,
+                                   std::string* problem)
 {
+    if (problem != nullptr)
+        problem->clear();
     const std::unique_ptr<ISettingsStore> store = makeStore();
-    return store ? ReadStoredSettings(*store, key) : TStoredSettings{};
+    return store ? ReadStoredSettings(*store, key, problem) : TStoredSettings{};
 }
 
-bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
-                         const std::string& date)
+namespace {
+
+// The store's reason for a failure, or a general one.
+bool Failed(const ISettingsStore& store, std::string* problem)
 {
+    if (problem != nullptr) {
+        *problem = store.Problem();
+        if (problem->empty())
+            *problem = "the settings store refused the values";
+    }
+    return false;
+}
+
+} // namespace
+
+bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
+                         const std::string& date, std::string* problem)
+{
+    if (problem != nullptr)
+        problem->clear();
     if (!store.OpenKey(key, true))
-        return false;
+        return Failed(store, problem);
     TWriter w(store);
     w.Int("Left", values.Left);
     w.Int("Top", values.Top);
@@ -197,12 +220,19 @@ bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TS
     w.Text("MqttSeq", values.MqttSeq);
     w.Int("StopAfter", values.StopAfter);
     w.Text("Shifts", values.Shifts);
-    return store.CloseKey() && w.Ok();
+    if (!store.CloseKey() || !w.Ok())
+        return Failed(store, problem);
+    return true;
 }
 
 bool WriteStoredSettings(const std::string& key, const TStoredSettings& values, const std::string& date,
-                         const TSettingsStoreFactory& makeStore)
+                         const TSettingsStoreFactory& makeStore, std::string* problem)
 {
     const std::unique_ptr<ISettingsStore> store = makeStore();
-    return store && WriteStoredSettings(*store, key, values, date);
+    if (!store) {
+        if (problem != nullptr)
+            *problem = "no settings store";
+        return false;
+    }
+    return WriteStoredSettings(*store, key, values, date, problem);
 }

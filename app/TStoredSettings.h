@@ -61,21 +61,26 @@ std::string SettingsKeyFor(const std::string& exePath);
 // Sound, Mul, Max, ZLow, ZHi, CLow, CHi, COk, Title, Ro, Rc, Rt, Port, Alg,
 // Date, Debounce, then the Mqtt values, StopAfter, Shifts. A key that does not exist (the first run) is not created and gives
 // all values empty; a missing, mistyped or out-of-range value leaves only that
-// value empty.
-TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key);
+// value empty. A key that cannot be read (all values empty) or not read
+// whole (the values that could be read) sets `problem`, when given, to the
+// store's reason; else it is cleared.
+TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key, std::string* problem = nullptr);
 TStoredSettings ReadStoredSettings(const std::string& key,
-                                   const TSettingsStoreFactory& makeStore = CreateSettingsStore);
+                                   const TSettingsStoreFactory& makeStore = CreateSettingsStore,
+                                   std::string* problem = nullptr);
 
 // Opens `key`, creating it if needed, and writes the values in the order
 // Left, Top, Sound, Counter, Date, Port, Max, Mul, ZLow, CLow, ZHi, CHi, COk,
 // Title, Ro, Rc, Rt, Alg, Debounce, the Mqtt values, StopAfter, Shifts, with
 // `date` (today in the user's short date format) as "Date" and values.Date
 // ignored. True if the key could be opened and
-// every value was stored; a value that fails does not stop the others.
+// every value was stored; a value that fails does not stop the others. On
+// failure `problem`, when given, gets the store's reason (or a general one).
 bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
-                         const std::string& date);
+                         const std::string& date, std::string* problem = nullptr);
 bool WriteStoredSettings(const std::string& key, const TStoredSettings& values, const std::string& date,
-                         const TSettingsStoreFactory& makeStore = CreateSettingsStore);
+                         const TSettingsStoreFactory& makeStore = CreateSettingsStore,
+                         std::string* problem = nullptr);
 
 // The rules for turning stored integers into settings and back.
 std::uint8_t ZonePercentFromStored(std::int32_t stored);    // its low 8 bits

@@ -101,7 +101,10 @@ int main(int argc, char** argv)
     // running window to the front and ends.
     TOnlyCopy onlyCopy(QFile::decodeName(QByteArray::fromStdString(exe.string())));
     if (onlyCopy.Second()) {
-        std::fprintf(stderr, "PieceCount is running already; its window was brought to the front.\n");
+        std::fprintf(stderr, onlyCopy.Raised()
+                                 ? "PieceCount is running already; it was asked to bring its window to the front.\n"
+                                 : "PieceCount is running already; it could not be asked to bring its window to the "
+                                   "front.\n");
         return 0;
     }
     // The serial port's watcher hands its events over through the event loop.

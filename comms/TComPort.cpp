@@ -96,8 +96,16 @@ void TComPort::OpenDevice()
 
 void TComPort::RaiseState() { throw EComState("Unable to set com state: " + FHandle->LastErrorText()); }
 
+void TComPort::SetSettleTime(std::uint32_t ms)
+{
+    FSettleTime = ms;
+    if (HandleValid())
+        FHandle->SetSettleTime(ms);
+}
+
 void TComPort::ApplySettings()
 {
+    FHandle->SetSettleTime(FSettleTime);
     if (!FHandle->SetCommState(BuildDcb()))
         RaiseState();
     TCommTimeouts t;

@@ -101,6 +101,11 @@ public:
     void SetWriteBufSize(std::int32_t v) { FWriteBufSize = v; }
     std::int32_t ReadBufSize() const { return FReadBufSize; }
     void SetReadBufSize(std::int32_t v) { FReadBufSize = v; }
+    // Milliseconds during which the changes of a line that follow its first
+    // change are handed over with that change's tick (a contact's chatter;
+    // see ISerialDevice::SetSettleTime); 0, the default, for none.
+    std::uint32_t SettleTime() const { return FSettleTime; }
+    void SetSettleTime(std::uint32_t ms);
     // Free for the owner; the component never reads it.
     std::int32_t Tag() const { return FTag; }
     void SetTag(std::int32_t v) { FTag = v; }
@@ -189,6 +194,7 @@ private:
     std::int32_t FWriteBufSize = 2048;
     std::int32_t FReadBufSize = 2048;
     std::int32_t FTag = 0;
+    std::uint32_t FSettleTime = 0;
 
     std::unique_ptr<ISerialDevice> FHandle;
     std::unique_ptr<TComThread> FThread;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class TAnimated;
@@ -161,7 +162,9 @@ public:
     // The line stands still during a run: the needle falls to the scale's
     // minimum and the count panel turns amber; with bit 1 of ReportZones a
     // "HALT" line is written. The end restores the count panel (the next
-    // piece moves the needle) and, when a piece ended it, writes "GO".
+    // piece moves the needle) and, when a piece ended it, writes "GO". While
+    // the port is lost no stoppage begins, and the lost port's face wins
+    // over one going on.
     void StoppageBegan();
     void StoppageEnded(bool byPiece);
     bool InStoppage() const { return inStoppage_; }
@@ -179,9 +182,14 @@ public:
     // The settings: read at start-up, written at the end, and also at every
     // stop, every reset and within SaveDelayMs of the count last changing.
     void ReadSettings();
+    // A failure to save is said on standard error once and shown by
+    // SettingsMark until a save succeeds; the next save tries again.
     void WriteSettings();
     static constexpr int SaveDelayMs = 1000;
     QTimer* SaveTimer = nullptr;
+    // The quiet mark below the animation, shown while the settings file
+    // could not be read whole or the last save failed; its tooltip says why.
+    QLabel* SettingsMark = nullptr;
     TSettingsStoreFactory SettingsStoreFactory = CreateSettingsStore;
     void Configuration1Click();
 
@@ -195,7 +203,9 @@ public:
     void OpenChosenPort();
     // The chosen port's device went away: the window shows it (grey digits,
     // "COMn (lost)" in the menu) and the port is opened again every
-    // ReconnectMs until the device is back; choosing a port ends that.
+    // ReconnectMs until the device is back; choosing a port ends that. With
+    // bit 2 of ReportZones the protocol gets "LOST" and, once it is back,
+    // "FOUND".
     void ComPortLost();
     void ReconnectTimerTimer();
     bool PortLost() const { return portLost_; }
@@ -265,7 +275,14 @@ private:
     bool appActive_ = true;
     bool portLost_ = false;
     void ShowPortLost(bool lost);
+    // The count panel's colours and tooltip for the port's and the run's state.
+    void ShowCounterFace();
     bool protocolLossShown_ = false;
     bool inStoppage_ = false;
     std::function<void()> openHistory_;
+
+    // Shows `word` in SettingsMark, with `text` in its tooltip and on
+    // standard error, or hides the mark when `text` is empty.
+    void ShowSettingsProblem(const QString& word, const QString& text);
+    bool saveFailing_ = false;
 };

@@ -16,6 +16,7 @@
 #include "widgets/TTransparentWnd.h"
 
 #include <QtGui/QActionGroup>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -123,6 +124,15 @@ void TFormMain::CreateComponents()
     Panel2->setGeometry(63, 58, 5, 10);
     Panel2->SetColor(ToQColor(clBlack));
     Panel2->SetBevelOuter(TPanel::bvNone);
+
+    // A quiet mark in the free strip below the animation, left of the
+    // network's: shown only while the settings cannot be read or saved.
+    SettingsMark = new QLabel(Panel1);
+    SettingsMark->setGeometry(4, 59, 58, 10);
+    QFont markFont = SettingsMark->font();
+    markFont.setPixelSize(9);
+    SettingsMark->setFont(markFont);
+    SettingsMark->setVisible(false);
 
     ImageList1[0] = ResourceImage(QStringLiteral("pictures"), QStringLiteral("sound_off.png"));
     ImageList1[1] = ResourceImage(QStringLiteral("pictures"), QStringLiteral("sound_on.png"));

@@ -200,11 +200,11 @@ void TFormMain::History1Click()
 
 void TFormMain::StoppageBegan()
 {
-    if (RunState() == 0 || inStoppage_)
+    // A lost port is no stoppage: the line cannot be seen.
+    if (RunState() == 0 || inStoppage_ || portLost_)
         return;
     inStoppage_ = true;
-    Label_Counter->SetColor(QColor(255, 176, 0));
-    Label_Counter->SetFontColor(ToQColor(clBlack));
+    ShowCounterFace();
     const bool hadZones = AnalogMeter1->ShowZones();
     const float before = AnalogMeter1->Value();
     AnalogMeter1->SetValue(AnalogMeter1->Min());
@@ -219,8 +219,18 @@ void TFormMain::StoppageEnded(bool byPiece)
     if (!inStoppage_)
         return;
     inStoppage_ = false;
-    Label_Counter->SetColor(ToQColor(clBlack));
-    Label_Counter->SetFontColor(ToQColor(portLost_ ? clGray : clLime));
+    ShowCounterFace();
     if (byPiece && (ReportZones & 2))
         WriteProtocol("GO");
+}
+
+void TFormMain::ShowCounterFace()
+{
+    // A lost port's grey digits and tooltip win over a stoppage's amber.
+    const bool amber = inStoppage_ && !portLost_;
+    Label_Counter->SetColor(amber ? QColor(255, 176, 0) : ToQColor(clBlack));
+    Label_Counter->SetFontColor(ToQColor(portLost_ ? clGray : amber ? clBlack : clLime));
+    Label_Counter->setToolTip(
+        portLost_ ? QStringLiteral("COM%1 is lost: reconnecting by itself when the device is back.").arg(Hardware1->Tag())
+                  : QStringLiteral("Counter"));
 }

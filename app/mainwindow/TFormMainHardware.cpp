@@ -4,7 +4,6 @@
 #include "app/mainwindow/TPanel.h"
 #include "comms/TComPortProbe.h"
 #include "comms/TComPort.h"
-#include "platform/desktop/SystemColors.h"
 #include "platform/serial/SerialDevice.h"
 
 #include <QtGui/QActionGroup>
@@ -43,10 +42,7 @@ void TFormMain::ShowPortLost(bool lost)
 {
     portLost_ = lost;
     const int port = Hardware1->Tag();
-    Label_Counter->SetFontColor(ToQColor(lost ? clGray : clLime));
-    Label_Counter->setToolTip(lost ? QStringLiteral("COM%1 is lost: reconnecting by itself when the device is back.")
-                                         .arg(port)
-                                   : QString());
+    ShowCounterFace();
     for (QAction* a : portGroup_->actions())
         if (auto* item = qobject_cast<TMenuItem*>(a); item && item->Tag() > 0)
             item->setText(lost && item->Tag() == port ? QStringLiteral("COM%1 (lost)").arg(item->Tag())
@@ -60,6 +56,8 @@ void TFormMain::ComPortLost()
         return;
     ComPort->Close();
     ShowPortLost(true);
+    if (ReportZones & 4)
+        WriteProtocol("LOST");
     ReconnectTimer->start();
 }
 
@@ -80,6 +78,8 @@ void TFormMain::ReconnectTimerTimer()
     // first change counts, as after a start.
     FEdgeRule.ForgetStatus();
     ShowPortLost(false);
+    if (ReportZones & 4)
+        WriteProtocol("FOUND");
     EnableEdgeItems();
 }
 
@@ -124,6 +124,9 @@ void TFormMain::mDebounceClick(TMenuItem* item)
 {
     item->setChecked(true);
     Debounce = item->Tag();
+    // The port hands a closure's chatter over with the tick of its first
+    // change, however late its watcher wakes.
+    ComPort->SetSettleTime(static_cast<std::uint32_t>(Debounce));
 }
 
 void TFormMain::ComPortDSR()

@@ -1,5 +1,7 @@
 #include "app/mainwindow/TFormMain.h"
 
+#include "app/TApplication.h"
+
 #include "app/mainwindow/TMenuItem.h"
 #include "app/mainwindow/TPanel.h"
 #include "app/mainwindow/TReportTimer.h"
@@ -10,14 +12,23 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+
+#include <cstdio>
 
 // The settings and the count kept between runs: read at start-up, written
 // at the end, at every stop and reset, and soon after the count changed.
 
 void TFormMain::ReadSettings()
 {
-    const TStoredSettings s = ReadStoredSettings(SettingsKey, SettingsStoreFactory);
+    std::string problem;
+    const TStoredSettings s = ReadStoredSettings(SettingsKey, SettingsStoreFactory, &problem);
+    if (!problem.empty())
+        ShowSettingsProblem(QStringLiteral("settings"),
+                            QStringLiteral("The settings cannot be read: %1. The file is kept as it is and "
+                                           "not written over; the program goes on with the values it could read.")
+                                .arg(QString::fromLocal8Bit(problem)));
     if (s.Left && s.Top) {
         std::vector<TScreenRect> screens;
         for (const QScreen* sc : QGuiApplication::screens()) {
@@ -65,6 +76,7 @@ void TFormMain::ReadSettings()
     }
     if (s.Debounce)
         Debounce = *s.Debounce;
+    ComPort->SetSettleTime(static_cast<std::uint32_t>(Debounce));
     for (TMenuItem* item : FDebounceItems)
         item->setChecked(item->Tag() == Debounce);
     if (s.Port)
@@ -102,8 +114,33 @@ void TFormMain::WriteSettings()
     s.Rt = ReportMinutes;
     s.Alg = ComPort->Tag();
     s.Debounce = Debounce;
-    WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory);
+    std::string problem;
+    const bool saved =
+        WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory, &problem);
     SaveTimer->stop();
+    if (saved) {
+        saveFailing_ = false;
+        ShowSettingsProblem({}, {});
+    } else if (!saveFailing_) {
+        // Once, until a save succeeds again.
+        saveFailing_ = true;
+        ShowSettingsProblem(QStringLiteral("not saved"),
+                            QStringLiteral("The count and settings cannot be saved: %1. Counting goes on; saving "
+                                           "is tried again at the next stop, reset or piece.")
+                                .arg(QString::fromLocal8Bit(problem)));
+    }
+}
+
+void TFormMain::ShowSettingsProblem(const QString& word, const QString& text)
+{
+    if (text.isEmpty()) {
+        SettingsMark->setVisible(false);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", TApplication::Title().toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    SettingsMark->setText(QStringLiteral("<span style=\"color:#d00000\">&#9679;</span> %1").arg(word));
+    SettingsMark->setToolTip(text);
+    SettingsMark->setVisible(true);
 }
 
 void TFormMain::CountChanged()

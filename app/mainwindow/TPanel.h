@@ -19,6 +19,7 @@ public:
     void SetBevelInner(TBevelCut b);
     void SetBevelOuter(TBevelCut b);
     void SetBevelWidth(int w);
+    QColor Color() const { return color_; }
     void SetColor(const QColor& c);
     QColor FontColor() const { return fontColor_; }
     void SetFontColor(const QColor& c);

@@ -18,18 +18,21 @@ public:
 
     // name: the executable's base name. lockDir: where the lock lives; empty
     // means the user's runtime folder ($XDG_RUNTIME_DIR, or a private folder
-    // of the user's in /tmp). Not used on Windows, whose named objects live
-    // in the session's namespace.
+    // of the user's in /tmp, or one under the user's home when that name in
+    // /tmp is taken: see LockFolder.h). Not used on Windows, whose named
+    // objects live in the session's namespace.
     explicit TSingleInstance(std::string name, std::string lockDir = {});
     ~TSingleInstance();
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
     TResult Acquire();
-    // Why Acquire gave Unavailable.
+    // Why Acquire gave Unavailable; otherwise what was wrong with the usual
+    // place of the lock, if anything (the lock is then elsewhere).
     const std::string& Problem() const { return problem_; }
 
-    // From a later start: asks the running copy to come to the front.
+    // From a later start: asks the running copy to come to the front. True
+    // when the request reached the running copy's channel.
     bool AskToRaise();
 
     // In the running copy: what to watch for such requests. POSIX: a

@@ -1,5 +1,7 @@
 #include "platform/desktop/TSingleInstance.h"
 
+#include "platform/desktop/LockFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,34 +12,6 @@
 
 #include <system_error>
 #include <utility>
-
-namespace {
-
-// A folder of our own: a real folder, owned by us, closed to others.
-bool PrivateFolder(const std::string& dir)
-{
-    struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
-           && (st.st_mode & 077) == 0;
-}
-
-std::string RuntimeFolder(std::string& problem)
-{
-    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/' && PrivateFolder(x))
-        return x;
-    const std::string dir = "/tmp/piececount-" + std::to_string(::geteuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = dir + ": " + std::generic_category().message(errno);
-        return {};
-    }
-    if (!PrivateFolder(dir)) {
-        problem = dir + " is not a private folder of this user";
-        return {};
-    }
-    return dir;
-}
-
-} // namespace
 
 TSingleInstance::TSingleInstance(std::string name, std::string lockDir)
     : name_(std::move(name))
@@ -63,7 +37,7 @@ TSingleInstance::TResult TSingleInstance::Acquire()
         return TResult::Unavailable;
     }
     if (dir_.empty())
-        dir_ = RuntimeFolder(problem_);
+        dir_ = ChooseLockFolder(LockPlacesOfThisUser(), problem_);
     if (dir_.empty())
         return TResult::Unavailable;
 

@@ -1,6 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -136,20 +137,31 @@ bool WriteAll(std::FILE* f, std::string_view content, const TAtomicWriteFault* f
 } // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         const TAtomicWriteFault* fault)
+                         const TAtomicWriteFault* fault, int* error)
 {
-    const std::filesystem::path target = FinalTarget(file);
-    if (target.empty())
+    int ignored = 0;
+    int& e = error != nullptr ? *error : ignored;
+    // The error number of a failed step; an injected fault's own.
+    auto failed = [&e, fault](bool injected) {
+        e = injected ? (fault->Error != 0 ? fault->Error : EIO) : (errno != 0 ? errno : EIO);
         return false;
+    };
+    const std::filesystem::path target = FinalTarget(file);
+    if (target.empty()) {
+        e = ELOOP;
+        return false;
+    }
     const std::filesystem::path temp = TemporaryNameFor(target);
+    errno = 0;
     std::FILE* f = CreateTemporary(temp, target);
     if (f == nullptr)
-        return false;
+        return failed(false);
 
-    bool ok = WriteAll(f, content, fault);
-    ok = ok && !FailsAt(fault, TStage::Flush) && SyncToDisk(f);
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && !FailsAt(fault, TStage::Rename) && ReplaceFile(temp, target);
+    bool ok = WriteAll(f, content, fault) || failed(FailsAt(fault, TStage::Write));
+    ok = ok && (FailsAt(fault, TStage::Flush) ? failed(true) : SyncToDisk(f) || failed(false));
+    if (std::fclose(f) != 0 && ok)
+        ok = failed(false);
+    ok = ok && (FailsAt(fault, TStage::Rename) ? failed(true) : ReplaceFile(temp, target) || failed(false));
     if (!ok && !(fault != nullptr && fault->Crash)) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);

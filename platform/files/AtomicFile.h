@@ -15,6 +15,9 @@ struct TAtomicWriteFault {
     std::size_t BytesBeforeFailure = 0;
     // Stop as a killed process would: the temporary file is left where it is.
     bool Crash = false;
+    // The system's error number the failure reports (ENOSPC for a full
+    // disk, EROFS for a read-only one); 0 gives EIO.
+    int Error = 0;
 };
 
 // Replaces `file` with `content` so that a reader, also one after a crash or
@@ -27,9 +30,10 @@ struct TAtomicWriteFault {
 // readable and writable by its owner alone, since it may hold a password: a
 // new one gets 0600, a replaced one keeps its owner's permission bits (0600,
 // or 0400 for a file made read-only) and its owner and group where allowed,
-// but loses any bits of the group and the others.
+// but loses any bits of the group and the others. On failure `error`, when
+// given, gets the system's error number of the step that failed.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         const TAtomicWriteFault* fault = nullptr);
+                         const TAtomicWriteFault* fault = nullptr, int* error = nullptr);
 
 // Removes the temporary files that writes of `file` left behind when they
 // were interrupted (a kill, a power loss), those last modified at least

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ enum class TSmallFileStatus {
 struct TSmallFileRead {
     TSmallFileStatus Status = TSmallFileStatus::Missing;
     std::string Content; // the whole file when Ok, else empty
+    int Error = 0;       // with Unreadable: the system's error number
 };
 
 // Reads a whole regular file of at most maxSize bytes. Whatever stands in the
@@ -25,6 +27,13 @@ struct TSmallFileRead {
 // not even opened, and a file that grows past the limit while it is read
 // counts as too large.
 TSmallFileRead ReadSmallFile(const std::filesystem::path& file, std::uintmax_t maxSize);
+
+// Reads a whole regular file of any size with the same care, handing its
+// bytes to `take` piece by piece, in order, without keeping them. Gives Ok,
+// Missing, NotRegular or Unreadable (with `error` set; `take` may have seen
+// a part of the file by then); never TooLarge.
+TSmallFileStatus ReadFileInPieces(const std::filesystem::path& file,
+                                  const std::function<void(std::string_view)>& take, int* error = nullptr);
 
 // The text without the UTF-8 byte-order mark (EF BB BF) that some editors put
 // at the start of a file.

@@ -146,6 +146,15 @@ public:
     virtual bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) = 0;
     // The events a wait reports (SerialEvent bits).
     virtual bool SetCommMask(std::uint32_t mask) = 0;
+    // Settling (a contact's debounce time): the changes of a modem line that
+    // follow its first change within `ms` milliseconds (the contact's
+    // chatter) are handed over together, as runs with the tick of that first
+    // change, however late the waiter wakes to read them. The waiter reads
+    // the line again no sooner than `ms` after the first change and takes
+    // everything the driver's counters saw until then. 0 (the default): each
+    // change is handed over as it is read. Takes effect from the next change
+    // on; a backend that cannot settle ignores it.
+    virtual void SetSettleTime(std::uint32_t ms) { (void)ms; }
     virtual std::unique_ptr<ISerialEventWaiter> CreateEventWaiter() = 0;
     virtual bool PurgeComm(std::uint32_t flags) = 0;
     // Clears the communication-error state, then reads the modem lines

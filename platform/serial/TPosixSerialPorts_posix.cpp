@@ -1,6 +1,6 @@
 #include "platform/serial/TPosixSerialPorts.h"
 
-#include "platform/serial/PosixSerialLines.h"
+#include "platform/serial/PosixModemLines.h"
 #include "platform/serial/TPosixSerialWaiter.h"
 
 #include <asm/termbits.h>
@@ -14,12 +14,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -113,9 +110,11 @@ public:
         return true;
     }
 
+    void SetSettleTime(std::uint32_t ms) override { settleMs_.store(ms); }
+
     std::unique_ptr<ISerialEventWaiter> CreateEventWaiter() override
     {
-        return MakePosixSerialWaiter(sys_, fd_, mask_);
+        return MakePosixSerialWaiter(sys_, fd_, mask_, settleMs_);
     }
 
     bool PurgeComm(std::uint32_t flags) override
@@ -174,6 +173,7 @@ private:
     const int fd_;
     const std::string path_;
     std::atomic<std::uint32_t> mask_{0};
+    std::atomic<std::uint32_t> settleMs_{0};
     TCommTimeouts timeouts_;
     int lastError_ = 0;
 };

@@ -1,14 +1,18 @@
 #pragma once
 
+// POSIX only: the waiting of one port watcher on a terminal (see
+// TPosixSerialPorts for how each kind of event is taken).
+
+#include "platform/serial/SerialDevice.h"
 #include "platform/serial/TPosixSerialPorts.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-// The event waiter of a POSIX serial device (TPosixSerialWaiter_posix.cpp):
-// modem-line changes from a helper thread in TIOCMIWAIT (or reading the lines
-// every millisecond), the driver's transition counters, received characters
-// through poll. `mask` is the device's event mask, read at the first wait.
+// The waiter of the open terminal `fd`, for the events of `mask` and with the
+// settle time of `settleMs` (both read when the waiting starts; see
+// ISerialDevice::SetSettleTime). Both must outlive it.
 std::unique_ptr<ISerialEventWaiter> MakePosixSerialWaiter(IPosixSerialSys& sys, int fd,
-                                                          const std::atomic<std::uint32_t>& mask);
+                                                          const std::atomic<std::uint32_t>& mask,
+                                                          const std::atomic<std::uint32_t>& settleMs);

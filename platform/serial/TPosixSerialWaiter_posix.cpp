@@ -1,25 +1,20 @@
 #include "platform/serial/TPosixSerialWaiter.h"
 
-#include "platform/serial/PosixSerialLines.h"
+#include "platform/serial/PosixModemLines.h"
+#include "platform/serial/WatcherPriority.h"
 #include "platform/time/TickSource.h"
 
-#include <asm/termbits.h>
-#include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,8 +60,9 @@ std::uint32_t Moved(int now, int before)
 // characters come through poll on the device itself.
 class TPosixSerialWaiter final : public ISerialEventWaiter {
 public:
-    TPosixSerialWaiter(IPosixSerialSys& sys, int fd, const std::atomic<std::uint32_t>& mask)
-        : sys_(sys), fd_(fd), mask_(mask), stopFd_(sys.MakeEventFd()), wakeFd_(sys.MakeEventFd())
+    TPosixSerialWaiter(IPosixSerialSys& sys, int fd, const std::atomic<std::uint32_t>& mask,
+                       const std::atomic<std::uint32_t>& settleMs)
+        : sys_(sys), fd_(fd), mask_(mask), settleMs_(settleMs), stopFd_(sys.MakeEventFd()), wakeFd_(sys.MakeEventFd())
     {
     }
 
@@ -212,10 +208,11 @@ private:
         return odd == (((now.status ^ level_) & l.status) != 0);
     }
 
-    // Turns the step from last_ to `now` into changes. A line whose counter
-    // moved by n changed n times, alternating from where it stood; a line
-    // without a trusted counter changed once when it stands the other way.
-    void TakeChanges(const TLineState& now, std::uint32_t watched)
+    // Turns the step from last_ to `now` into changes, with the tick of now.
+    // A line whose counter moved by n changed n times, alternating from where
+    // it stood; a line without a trusted counter changed once when it stands
+    // the other way.
+    std::vector<TPortEvent> TakeChanges(const TLineState& now, std::uint32_t watched)
     {
         const std::uint32_t tick = Ticks().GetTickCount();
         std::uint32_t status = (level_ & watched) | (now.status & ~watched);
@@ -237,7 +234,62 @@ private:
         level_ = status & watched;
         lastStatus_.store(status);
         last_ = now;
-        Publish(found);
+        return found;
+    }
+
+    // Adds changes to those held back while the line settles: each line's
+    // changes join its run, which keeps the tick of its first change.
+    static void Join(std::vector<TPortEvent>& held, const std::vector<TPortEvent>& found)
+    {
+        for (const TPortEvent& c : found) {
+            TPortEvent* run = nullptr;
+            for (TPortEvent& h : held)
+                if (h.Events == c.Events && h.Changes <= 0xFFFFFFFFu - c.Changes)
+                    run = &h;
+            if (run == nullptr) {
+                held.push_back({c.Events, c.Status, held.empty() ? c.Tick : held.front().Tick, 0});
+                run = &held.back();
+            }
+            run->Changes += c.Changes;
+            run->Status = c.Status;
+        }
+    }
+
+    // Ends the settling at the reading of tick `woke`. A contact's chatter
+    // leaves its line the way its first change did; a line that stands the
+    // other way (its run has an even number of changes) was changed again
+    // before that reading, by the next piece or the end of this one: that
+    // last change starts a settling of its own, from the tick of the reading,
+    // which its own chatter joins. With `last`, everything goes.
+    void Settle(std::vector<TPortEvent>& held, std::uint32_t woke, bool last)
+    {
+        std::vector<TPortEvent> runs;
+        std::vector<TPortEvent> next;
+        for (const TPortEvent& run : held) {
+            if (!last && run.Changes >= 2 && run.Changes % 2 == 0) {
+                runs.push_back({run.Events, run.Status ^ ModemLinesOf(run.Events), run.Tick, run.Changes - 1});
+                next.push_back({run.Events, run.Status, woke, 1});
+            } else {
+                runs.push_back(run);
+            }
+        }
+        held = std::move(next);
+        Publish(runs);
+    }
+
+    // Sleeps until the tick `until` (or the stop), reading no line: the
+    // driver's counters keep what happens meanwhile. Gives the tick at which
+    // it woke, taken before the next reading.
+    std::uint32_t PauseUntil(std::uint32_t until)
+    {
+        for (;;) {
+            const std::uint32_t tick = Ticks().GetTickCount();
+            const auto left = static_cast<std::int32_t>(until - tick); // wraps
+            if (left <= 0 || stop_.load())
+                return tick;
+            pollfd stop = {stopFd_, POLLIN, 0};
+            sys_.Poll(&stop, 1, left);
+        }
     }
 
     // Hands changes to the reader; a flood that the reader does not take in
@@ -335,9 +387,20 @@ private:
         // A terminal without modem lines (a pseudo-terminal) has none to
         // watch; its characters still arrive.
         const bool noLines = !ok && NotSupported(errno);
+        RaiseWatcherPriority();
         bool useModemWait = true;
+        // While a line settles: the changes held back, the tick of the
+        // reading that saw the first of them, and the settle time.
+        std::vector<TPortEvent> held;
+        std::uint32_t settle = 0;
         while (ok && !stop_.load()) {
-            if (useModemWait) {
+            std::uint32_t woke = 0;
+            if (!held.empty()) {
+                // However late this thread wakes, the reading that ends the
+                // settling comes more than `settle` after the first change
+                // was read, and the counters hold all that came meanwhile.
+                woke = PauseUntil(held.front().Tick + settle + 1);
+            } else if (useModemWait) {
                 if (sys_.ModemWait(fd_, lines) != 0 && errno != EINTR) {
                     if (!NotSupported(errno)) {
                         ok = false;
@@ -357,8 +420,20 @@ private:
                 break;
             // Lines are compared with the last reading before every new
             // wait, so a change made while no wait was running still counts.
-            TakeChanges(now, watched);
+            const std::vector<TPortEvent> found = TakeChanges(now, watched);
+            if (held.empty()) {
+                settle = settleMs_.load();
+                if (settle == 0)
+                    Publish(found);
+                else
+                    Join(held, found);
+                continue;
+            }
+            Join(held, found);
+            if (static_cast<std::uint32_t>(woke - held.front().Tick) > settle) // wraps
+                Settle(held, woke, false);
         }
+        Settle(held, 0, true); // what was taken still counts
         if (!ok && !noLines && !stop_.load()) {
             broken_.store(true);
             sys_.RaiseEventFd(wakeFd_);
@@ -371,6 +446,7 @@ private:
     IPosixSerialSys& sys_;
     const int fd_;
     const std::atomic<std::uint32_t>& mask_;
+    const std::atomic<std::uint32_t>& settleMs_;
     const int stopFd_;
     const int wakeFd_;
     std::atomic<bool> stop_{false};
@@ -392,11 +468,11 @@ private:
     bool helperDone_ = false;
 };
 
-
 } // namespace
 
 std::unique_ptr<ISerialEventWaiter> MakePosixSerialWaiter(IPosixSerialSys& sys, int fd,
-                                                          const std::atomic<std::uint32_t>& mask)
+                                                          const std::atomic<std::uint32_t>& mask,
+                                                          const std::atomic<std::uint32_t>& settleMs)
 {
-    return std::make_unique<TPosixSerialWaiter>(sys, fd, mask);
+    return std::make_unique<TPosixSerialWaiter>(sys, fd, mask, settleMs);
 }

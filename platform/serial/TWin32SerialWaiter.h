@@ -22,7 +22,8 @@ struct TWin32CommCalls {
 // overlapped record of WaitCommEvent, with the mask it writes. After each
 // completed wait it reads the modem lines at once (GetCommModemStatus) and
 // reports them with the events and the tick, so the watcher can queue the
-// change and start the next wait straight away.
+// change and start the next wait straight away. The thread that waits runs
+// at a raised priority (RaiseWatcherPriority) from its first wait on.
 class TWin32SerialWaiter final : public ISerialEventWaiter {
 public:
     TWin32SerialWaiter(HANDLE device, TWin32CommCalls calls);
@@ -39,4 +40,5 @@ private:
     OVERLAPPED overlapped_;
     DWORD mask_ = 0;
     bool outstanding_ = false;
+    bool raised_ = false; // the waiting thread's priority, at the first wait
 };

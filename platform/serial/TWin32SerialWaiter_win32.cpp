@@ -1,5 +1,7 @@
 #include "platform/serial/TWin32SerialWaiter.h"
 
+#include "platform/serial/WatcherPriority.h"
+
 #include "platform/time/TickSource.h"
 
 TWin32SerialWaiter::TWin32SerialWaiter(HANDLE device, TWin32CommCalls calls) : device_(device), calls_(calls)
@@ -26,6 +28,10 @@ TWaitResult TWin32SerialWaiter::Wait(std::vector<TPortEvent>& changes)
 {
     if (!stop_ || !overlapped_.hEvent)
         return TWaitResult::Broken;
+    if (!raised_) {
+        raised_ = true;
+        RaiseWatcherPriority();
+    }
     mask_ = 0;
     if (calls_.WaitCommEvent(device_, &mask_, &overlapped_)) {
         outstanding_ = true; // completed at once; the event is signalled

@@ -42,6 +42,12 @@ public:
     // Closes the key, making the writes since it was opened durable. False if
     // they could not be stored; the values stored before stay as they were.
     virtual bool CloseKey() = 0;
+
+    // Why the last OpenKey or CloseKey failed, or why the open key could not
+    // be read whole (its values are then those that could be read, and it is
+    // never written over); empty when nothing went wrong or the store cannot
+    // tell.
+    virtual std::string Problem() const { return {}; }
 };
 
 // The store of this system for the current user: the registry under

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <system_error>
@@ -85,6 +86,12 @@ std::optional<std::int32_t> ParseInteger(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
+// The system's text for an error number.
+std::string ErrorText(int error)
+{
+    return std::generic_category().message(error);
+}
+
 // A temporary file younger than this may belong to a write going on in
 // another instance of the program; an older one was left by a write that
 // never finished.
@@ -111,6 +118,7 @@ std::filesystem::path TFileSettingsStore::FileOfKey(const std::string& key) cons
 bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
 {
     CloseKey();
+    problem_.clear();
     const std::filesystem::path file = FileOfKey(key);
     if (file.empty())
         return false;
@@ -126,9 +134,13 @@ bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
         dirty_ = true; // the key exists from now on, even if nothing is written
         return true;
     case TSmallFileStatus::NotRegular:
-    case TSmallFileStatus::Unreadable:
+        problem_ = file.string() + " is not a regular file";
         return false;
-    case TSmallFileStatus::TooLarge: // opens like an empty file: all of its values are missing
+    case TSmallFileStatus::Unreadable:
+        problem_ = file.string() + ": " + ErrorText(read.Error);
+        return false;
+    case TSmallFileStatus::TooLarge:
+        return OpenLarge(file);
     case TSmallFileStatus::Ok:
         break;
     }
@@ -139,18 +151,71 @@ bool TFileSettingsStore::OpenKey(const std::string& key, bool canCreate)
     index_.reserve(lines);
     while (!rest.empty()) {
         const auto eol = rest.find('\n');
-        std::string_view line = rest.substr(0, eol);
+        TakeLine(rest.substr(0, eol), false);
         rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const auto eq = line.find('=');
-        const std::string_view name = Trim(line.substr(0, eq == std::string_view::npos ? 0 : eq));
-        if (eq == std::string_view::npos || !ValidName(name))
-            continue;
-        Put(std::string(name), Unescape(line.substr(eq + 1)), false);
     }
     dirty_ = false;
     return true;
+}
+
+bool TFileSettingsStore::OpenLarge(const std::filesystem::path& file)
+{
+    file_ = file;
+    partial_ = true;
+    std::string line;
+    bool skipping = false; // the rest of a line too long to keep
+    bool first = true;
+    auto take = [&](std::string_view piece) {
+        if (first) {
+            piece = WithoutByteOrderMark(piece);
+            first = false;
+        }
+        while (!piece.empty()) {
+            const auto eol = piece.find('\n');
+            const std::string_view part = piece.substr(0, eol);
+            if (!skipping && line.size() + part.size() > MaxLineBytes) {
+                skipping = true;
+                line.clear();
+            }
+            if (!skipping)
+                line.append(part);
+            if (eol == std::string_view::npos)
+                return;
+            if (!skipping)
+                TakeLine(line, true);
+            line.clear();
+            skipping = false;
+            piece.remove_prefix(eol + 1);
+        }
+    };
+    int error = 0;
+    const TSmallFileStatus status = ReadFileInPieces(file, take, &error);
+    if (status != TSmallFileStatus::Ok) {
+        // Gone or changed into something else meanwhile.
+        CloseKey();
+        problem_ = file.string() + ": " + ErrorText(error != 0 ? error : EIO);
+        return false;
+    }
+    if (!skipping)
+        TakeLine(line, true);
+    problem_ = file.string() + " is larger than " + std::to_string(MaxFileSize / 1024 / 1024) +
+               " MiB and cannot be read whole";
+    dirty_ = false;
+    return true;
+}
+
+void TFileSettingsStore::TakeLine(std::string_view line, bool bounded)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    const auto eq = line.find('=');
+    const std::string_view name = Trim(line.substr(0, eq == std::string_view::npos ? 0 : eq));
+    if (eq == std::string_view::npos || !ValidName(name))
+        return;
+    if (bounded && keptBytes_ + line.size() > MaxFileSize && Find(std::string(name)) == nullptr)
+        return;
+    keptBytes_ += line.size();
+    Put(std::string(name), Unescape(line.substr(eq + 1)), false);
 }
 
 TFileSettingsStore::TEntry* TFileSettingsStore::Find(const std::string& name)
@@ -207,7 +272,9 @@ bool TFileSettingsStore::WriteString(const std::string& name, const std::string&
 bool TFileSettingsStore::CloseKey()
 {
     bool ok = true;
-    if (!file_.empty() && dirty_) {
+    if (!file_.empty() && dirty_ && partial_) {
+        ok = false; // problem_ says why: the file is kept as it is
+    } else if (!file_.empty() && dirty_) {
         std::string content;
         std::size_t kept = 0;
         for (const TEntry& entry : entries_) {
@@ -221,11 +288,16 @@ bool TFileSettingsStore::CloseKey()
         }
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        ok = WriteFileAtomically(file_, content, fault_ ? &*fault_ : nullptr);
+        int error = 0;
+        ok = WriteFileAtomically(file_, content, fault_ ? &*fault_ : nullptr, &error);
+        if (!ok)
+            problem_ = file_.string() + ": " + ErrorText(error);
     }
     file_.clear();
     entries_.clear();
     index_.clear();
+    keptBytes_ = 0;
     dirty_ = false;
+    partial_ = false;
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,13 @@
 // written back as they were, but only up to MaxKeptBytes of them: a file
 // grown by hand or by another program shrinks back to what is in use.
 //
+// A file that cannot be read whole is never written over. One that cannot be
+// read at all does not open (Problem says why). One larger than MaxFileSize
+// opens with the values that its lines give, read line by line whatever its
+// size (the last of a name counts, as ever; lines longer than MaxLineBytes,
+// and new names past MaxFileSize bytes of values, are skipped), but
+// CloseKey does not replace it: writes to it fail, and Problem says so.
+//
 // Opening a key without creating it (as the program does once, at start-up)
 // removes the temporary files that interrupted writes left beside its file.
 class TFileSettingsStore final : public ISettingsStore {
@@ -54,11 +62,15 @@ public:
     // The file that holds `key`; empty if the key names no usable file.
     std::filesystem::path FileOfKey(const std::string& key) const;
 
+    std::string Problem() const override { return problem_; }
+
     // Test seam: makes the next writes of the file fail as described.
     void SetWriteFault(std::optional<TAtomicWriteFault> fault) { fault_ = fault; }
 
-    // Files larger than this are not read; their values count as missing.
+    // Files larger than this are not read whole and never written over.
     static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{1024} * 1024;
+    // In such a file, longer lines are skipped.
+    static constexpr std::size_t MaxLineBytes = std::size_t{64} * 1024;
     // The most bytes of lines kept of values that were read but not written.
     static constexpr std::size_t MaxKeptBytes = std::size_t{64} * 1024;
 
@@ -70,11 +82,19 @@ private:
     };
     TEntry* Find(const std::string& name);
     void Put(const std::string& name, std::string value, bool written);
+    // Takes one line of the file; with `bounded`, a new name is skipped once
+    // the values kept reach MaxFileSize bytes.
+    void TakeLine(std::string_view line, bool bounded);
+    // Opens a file too large to be read whole.
+    bool OpenLarge(const std::filesystem::path& file);
 
     std::filesystem::path folder_;
     std::filesystem::path file_; // empty while no key is open
     std::vector<TEntry> entries_; // in the order of the file
     std::unordered_map<std::string, std::size_t> index_; // lower-case name -> entry
+    std::size_t keptBytes_ = 0; // of names and values
     bool dirty_ = false;
+    bool partial_ = false; // the file was not read whole: never written over
+    std::string problem_;
     std::optional<TAtomicWriteFault> fault_;
 };

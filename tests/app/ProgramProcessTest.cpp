@@ -223,7 +223,9 @@ TEST_F(ProgramProcessTest, ASecondCopyHandsOverUntilTheFirstIsKilled)
     second.start(QString::fromStdString(exe().string()), {});
     ASSERT_TRUE(Ended(second));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(QStringLiteral("running already")));
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("running already"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("it was asked to bring its window to the front"))) << said.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.kill(); // SIGKILL: no chance to clean up

@@ -336,6 +336,76 @@ TEST_F(FormMainHardwareTest, ALostPortIsShownAndFoundAgain)
     EXPECT_EQ(std::get<std::int32_t>(Stored("Port")), 3);
 }
 
+// A lost port keeps its grey digits and tooltip whatever the stoppage watch
+// says: no stoppage begins while it is lost (no amber, no needle falling, no
+// HALT), and one going on gives way to the lost face. With bit 2 of Ro the
+// protocol has "LOST" and "FOUND", in the format of the other event lines;
+// without it the protocol is as before.
+TEST_F(FormMainHardwareTest, ALostPortIsNoStoppageAndIsReportedWithBitTwo)
+{
+    for (const std::int32_t ro : {3, 7}) {
+        SCOPED_TRACE(ro);
+        auto line = ports.Add("COM3");
+        settings.Keys["\\Software\\count"]["Port"] = std::int32_t{3};
+        settings.Keys["\\Software\\count"]["Ro"] = ro;
+        TFormMain& f = Make();
+        f.cmd_StartStopClick();
+        Pulses(10, 500);
+        const float rate = f.AnalogMeter1->Value();
+        ASSERT_GT(rate, f.AnalogMeter1->Min());
+        auto expectLostFace = [&] {
+            EXPECT_EQ(f.Label_Counter->FontColor(), ToQColor(clGray));
+            EXPECT_EQ(f.Label_Counter->Color(), ToQColor(clBlack));
+            EXPECT_EQ(f.Label_Counter->toolTip(),
+                      QStringLiteral("COM3 is lost: reconnecting by itself when the device is back."));
+        };
+        auto lose = [&] {
+            ports.Remove("COM3");
+            line->BreakWaits();
+            ASSERT_TRUE(PumpUntil([&] { return f.PortLost(); }));
+        };
+        auto findAgain = [&] {
+            line = ports.Add("COM3");
+            QMetaObject::invokeMethod(f.ReconnectTimer, "timeout");
+            ASSERT_FALSE(f.PortLost());
+        };
+
+        lose();
+        f.StoppageBegan(); // a watch that does not know of the loss
+        EXPECT_FALSE(f.InStoppage());
+        EXPECT_EQ(f.AnalogMeter1->Value(), rate) << "the needle stays";
+        expectLostFace();
+        findAgain();
+        EXPECT_EQ(f.Label_Counter->FontColor(), ToQColor(clLime));
+        EXPECT_EQ(f.Label_Counter->toolTip(), QStringLiteral("Counter"));
+
+        f.StoppageBegan();
+        ASSERT_TRUE(f.InStoppage());
+        EXPECT_EQ(f.Label_Counter->Color(), QColor(255, 176, 0));
+        lose();
+        expectLostFace();
+        f.StoppageEnded(false);
+        expectLostFace();
+        findAgain();
+
+        std::vector<std::string> events;
+        for (const std::string& l : Lines()) {
+            const std::string word = l.substr(l.find('\t') + 1, l.find('\t', l.find('\t') + 1) - l.find('\t') - 1);
+            if (word == "LOST" || word == "FOUND" || word == "HALT" || word == "GO")
+                events.push_back(word);
+        }
+        const std::vector<std::string> expected =
+            ro == 7 ? std::vector<std::string>{"LOST", "FOUND", "HALT", "LOST", "FOUND"} : std::vector<std::string>{"HALT"};
+        EXPECT_EQ(events, expected);
+        if (ro == 7) {
+            EXPECT_EQ(Lines().back(), std::to_string(f.Count()) + "\tFOUND\t14:03:27");
+        }
+        form.reset();
+        ports.Remove("COM3");
+        std::filesystem::remove(dir.Path() / "count.txt");
+    }
+}
+
 TEST_F(FormMainHardwareTest, ChoosingAPortEndsTheRetries)
 {
     auto line = ports.Add("COM3");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <climits>
+#include <optional>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -125,12 +126,55 @@ TEST_F(FileSettingsStoreTest, UnreadableContentGivesMissingValuesNotAFailure)
 {
     const std::string garbage("\0\xff\xfe\x01Left\0=\x80\x81", 12);
     const std::string oversized(TFileSettingsStore::MaxFileSize + 1, '\n');
-    for (const std::string& content : {garbage, oversized, std::string("Left=1") + oversized}) {
+    for (const std::string& content : {garbage, oversized}) {
         WriteWholeFile(File(), content);
         ASSERT_TRUE(store.OpenKey(Key, false));
         EXPECT_EQ(store.ReadInteger("Left").Status, TSettingStatus::Missing);
         EXPECT_EQ(store.ReadString("Title").Status, TSettingStatus::Missing);
         EXPECT_TRUE(store.CloseKey());
+    }
+}
+
+// A file too large to be read whole gives the values of its lines, however
+// far down they are, but is never written over: it is kept as it is, and
+// Problem says why.
+TEST_F(FileSettingsStoreTest, AFileTooLargeToReadWholeGivesItsValuesAndIsKept)
+{
+    const std::string longLine = "Long=" + std::string(TFileSettingsStore::MaxLineBytes, 'y') + "\n";
+    std::string many;
+    for (int i = 0; many.size() < 2 * TFileSettingsStore::MaxFileSize; ++i)
+        many += "k" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+    const struct {
+        const char* what;
+        std::string content;
+        std::optional<std::int32_t> counter;
+    } files[] = {
+        {"comments, then the count", "\xEF\xBB\xBF" "Left=5\r\n" + std::string(3 << 20, '#') + "\nCounter=4242\n", 4242},
+        {"a count given twice, the last one counts", "Counter=1\n" + many + "counter = 4242\n", 4242},
+        {"a line too long to keep", longLine + "Left=5\n" + std::string(2 << 20, '\n') + "Counter=4242", 4242},
+        {"more values than are kept: a new name past them is dropped",
+         many + "Counter=" + std::string(60, '0') + "4242\n", std::nullopt},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        ASSERT_GT(file.content.size(), TFileSettingsStore::MaxFileSize);
+        WriteWholeFile(File(), file.content);
+        ASSERT_TRUE(store.OpenKey(Key, false));
+        EXPECT_NE(store.Problem().find("cannot be read whole"), std::string::npos) << store.Problem();
+        const auto counter = store.ReadInteger("Counter");
+        EXPECT_EQ(counter.Ok() ? std::optional(counter.Value) : std::nullopt, file.counter);
+        EXPECT_EQ(store.ReadString("Long").Status, TSettingStatus::Missing);
+        if (file.content.find("Left=5") != std::string::npos) {
+            EXPECT_EQ(store.ReadInteger("Left").Value, 5);
+        }
+        EXPECT_TRUE(store.CloseKey()) << "reading writes nothing";
+
+        ASSERT_TRUE(store.OpenKey(Key, true));
+        EXPECT_TRUE(store.WriteInteger("Counter", 4243));
+        EXPECT_FALSE(store.CloseKey());
+        EXPECT_NE(store.Problem().find("cannot be read whole"), std::string::npos) << store.Problem();
+        EXPECT_TRUE(ReadWholeFile(File()) == file.content) << "kept as it was";
+        EXPECT_EQ(FolderEntries().size(), 1u);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "record/TCsvExport.h"
 #include "record/TDayHistory.h"
 #include "record/sqlite/TRecordStore.h"
+#include "tests/LocaleScope.h"
 #include "tests/platform/HostileFiles.h"
 #include "tests/platform/TempFolder.h"
 #include "tests/record/MemorySource.h"
@@ -201,56 +202,14 @@ TEST_F(ExportCommandTest, CraftedRowsAreClampedBeforeArithmetic)
     EXPECT_TRUE(day.LossSpans.empty()) << "a loss that ends before it begins lasts nothing";
 }
 
-namespace {
-
-// The user's locale in every form a writer could follow: C's, C++'s
-// global one and Qt's default.
-class TLocaleScope {
-public:
-    explicit TLocaleScope(const char* name)
-        : savedC_(std::setlocale(LC_ALL, nullptr))
-        , savedCpp_(std::locale())
-        , savedQt_(QLocale())
-    {
-#ifdef _WIN32
-        // Windows' C runtime names its locales otherwise, and MinGW's C++
-        // library knows none but "C": the C and Qt locales are set.
-        const std::string language = QString::fromLatin1(name).section(QLatin1Char('_'), 0, 0).toStdString();
-        const char* windowsName = language == "de" ? "German_Germany.1252" : "French_France.1252";
-        Ok = std::setlocale(LC_ALL, windowsName) != nullptr;
-#else
-        Ok = std::setlocale(LC_ALL, name) != nullptr;
-        if (Ok)
-            std::locale::global(std::locale(name));
-#endif
-        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
-    }
-    ~TLocaleScope()
-    {
-        std::setlocale(LC_ALL, savedC_.c_str());
-        std::locale::global(savedCpp_);
-        QLocale::setDefault(savedQt_);
-    }
-    bool Ok = false;
-
-private:
-    std::string savedC_;
-    std::locale savedCpp_;
-    QLocale savedQt_;
-};
-
-} // namespace
-
 // What goes to the CSV file and the database is the same under every
 // locale: no decimal comma, no thousands separator, no other digits.
 TEST_F(ExportCommandTest, NumbersAreTheSameUnderEveryLocale)
 {
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    for (const char* name : ForeignNumberLocales) {
         SCOPED_TRACE(name);
         TLocaleScope locale(name);
-        ASSERT_TRUE(locale.Ok) << name << " is not installed (scripts/install-deps --tests generates it)";
-        ASSERT_EQ(QLocale().toString(1234567), name[0] == 'd' ? QStringLiteral("1.234.567")
-                                                               : QString::fromUtf8("1\u202f234\u202f567"));
+        ASSERT_TRUE(locale.Took());
 
         TMemorySource source;
         source.minutes.push_back({29443000, -12600, 1234567, 3599500});

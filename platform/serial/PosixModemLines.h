@@ -1,18 +1,15 @@
 #pragma once
 
+// POSIX only: the modem lines as the kernel names them and as a status word
+// (MS_* bits), shared by the serial device and its waiter.
+
 #include "platform/serial/SerialDevice.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <sys/ioctl.h>
 
-// What the POSIX serial backend's device and its event waiter share: the
-// modem lines' bits as a status word, and the errors that say a driver
-// does not support a request.
-
-// Left over by a few drivers: "ioctl not supported".
-constexpr int kENOIOCTLCMD = 515;
-
+// The status word (MS_* bits) of TIOCMGET's line bits.
 inline std::uint32_t StatusBits(int lines)
 {
     std::uint32_t s = 0;
@@ -27,7 +24,9 @@ inline std::uint32_t StatusBits(int lines)
     return s;
 }
 
+// An error number that says the driver does not have the call.
 inline bool NotSupported(int err)
 {
-    return err == EINVAL || err == ENOTTY || err == ENOSYS || err == EOPNOTSUPP || err == kENOIOCTLCMD;
+    constexpr int ENOIOCTLCMD = 515; // leaks out of a few drivers
+    return err == EINVAL || err == ENOTTY || err == ENOSYS || err == EOPNOTSUPP || err == ENOIOCTLCMD;
 }

@@ -12,6 +12,7 @@
 #include "net/TOutbox.h"
 #include "net/TPasswordKeeper.h"
 #include "platform/desktop/PasswordVault.h"
+#include "platform/files/UserDataFolder.h"
 #include "platform/time/RegionalFormats.h"
 
 #include <QtCore/QMetaObject>
@@ -80,6 +81,14 @@ void ShowBox(QWidget* owner, const QString& text)
 
 std::filesystem::path TNetworkLink::DefaultOutboxFile(const std::string& settingsKey)
 {
+    const std::string name = ProgramName(settingsKey);
+#ifdef _WIN32
+    // Beside the shift record, in %LOCALAPPDATA%\<program name>: Windows
+    // cleans its temporary folder up, events and all.
+    if (const std::filesystem::path local = UserDataFolder(); !local.empty())
+        return local / name / (name + ".outbox");
+    return std::filesystem::temp_directory_path() / (name + ".outbox");
+#else
     std::filesystem::path folder;
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state != nullptr && std::filesystem::path(state).is_absolute())
@@ -88,7 +97,8 @@ std::filesystem::path TNetworkLink::DefaultOutboxFile(const std::string& setting
         folder = std::filesystem::path(home) / ".local" / "state";
     else
         folder = std::filesystem::temp_directory_path();
-    return folder / (ProgramName(settingsKey) + ".outbox");
+    return folder / (name + ".outbox");
+#endif
 }
 
 TNetworkLink::TNetworkLink(TFormMain& form, std::filesystem::path outboxFile)

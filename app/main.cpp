@@ -67,6 +67,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 1;
         }
+        UseBinaryStandardOutput(); // the CSV's own CR LF line ends, unchanged
         return module->RunCsvExport(QCoreApplication::arguments(), DefaultRecordPath(exeFile.completeBaseName()));
     }
 #endif

@@ -7,8 +7,10 @@
 # - with PIECECOUNT_WINDOWS_PROGRAM=ON the whole program, against the Qt for
 #   Windows of scripts/build-qt-windows (PIECECOUNT_WINDOWS_QT, by default its
 #   cache folder): the test folders as on Linux, the Win32 backends, a run of
-#   the deployed program on Xvfb and a serial port mapped to a
-#   pseudo-terminal (windows/program/).
+#   the deployed program on Xvfb, its installer, and a serial port mapped to
+#   a pseudo-terminal (windows/program/). PIECECOUNT_WINDOWS_DEPS names the
+#   folder of libmosquitto and OpenSSL for Windows (scripts/build-windows-deps)
+#   where they are built.
 #
 # PIECECOUNT_WINDOWS_TESTS: AUTO (the default) builds them when mingw-w64 and
 # Wine (and for the whole program Qt for Windows) are there, ON insists on
@@ -31,6 +33,7 @@ if(PIECECOUNT_WINDOWS_PROGRAM AND NOT PIECECOUNT_WINDOWS_QT)
   endif()
 endif()
 set(PIECECOUNT_WINDOWS_QT "${PIECECOUNT_WINDOWS_QT}" CACHE PATH "Qt for Windows (scripts/build-qt-windows)")
+set(PIECECOUNT_WINDOWS_DEPS "" CACHE PATH "libmosquitto and OpenSSL for Windows (scripts/build-windows-deps)")
 
 find_program(PC_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(PC_WINE64_PROGRAM NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
@@ -63,6 +66,7 @@ if(PIECECOUNT_WINDOWS_PROGRAM)
   set(_pc_source "${PROJECT_SOURCE_DIR}")
   set(_pc_args
     "-DPIECECOUNT_WINDOWS_QT=${PIECECOUNT_WINDOWS_QT}"
+    "-DPIECECOUNT_WINDOWS_DEPS=${PIECECOUNT_WINDOWS_DEPS}"
     "-DPIECECOUNT_BUILD_TESTS=ON")
 else()
   set(_pc_source "${PROJECT_SOURCE_DIR}/windows")

@@ -1,16 +1,16 @@
 #include "net/MosquittoLibrary.h"
 
+#include "platform/library/SharedLibrary.h"
+
 #include <map>
 #include <mutex>
-
-#include <dlfcn.h>
 
 namespace {
 
 template <typename F>
 bool Find(void* library, const char* name, F& f, std::string& missing)
 {
-    f = reinterpret_cast<F>(dlsym(library, name));
+    f = reinterpret_cast<F>(SharedLibraryFunction(library, name));
     if (f == nullptr)
         missing = name;
     return f != nullptr;
@@ -25,12 +25,9 @@ TLoaded Load(const std::string& name)
 {
     TLoaded r;
     // Never closed: the library keeps the TLS libraries' state for the process.
-    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* why = dlerror();
-        r.error = why != nullptr ? why : name + " cannot be opened";
+    void* library = OpenSharedLibrary(name, r.error);
+    if (library == nullptr)
         return r;
-    }
     TMosquittoLibrary& a = r.api;
     std::string missing;
     const bool all = Find(library, "mosquitto_lib_init", a.mosquitto_lib_init, missing)

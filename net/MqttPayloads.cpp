@@ -15,8 +15,14 @@ TWallTime WallTimeNow()
     TWallTime w;
     w.EpochSeconds = static_cast<std::int64_t>(t);
     std::tm local{};
+#ifdef _WIN32
+    // Windows' C runtime has no tm_gmtoff: the local time read as UTC, less the time.
+    if (localtime_s(&local, &t) == 0)
+        w.OffsetSeconds = static_cast<std::int32_t>(_mkgmtime(&local) - t);
+#else
     if (localtime_r(&t, &local) != nullptr)
         w.OffsetSeconds = static_cast<std::int32_t>(local.tm_gmtoff);
+#endif
     return w;
 }
 

@@ -37,7 +37,11 @@ struct TMqttOptions {
     std::chrono::milliseconds FirstRetry{1000};
     std::chrono::milliseconds MaxRetry{30000};
     // The MQTT library, opened at the first start of a client.
+#ifdef _WIN32
+    std::string Library = "mosquitto.dll";
+#else
     std::string Library = "libmosquitto.so.1";
+#endif
 };
 
 // How the connection to the broker stands.

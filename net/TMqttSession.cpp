@@ -1,5 +1,7 @@
 #include "net/TMqttSession.h"
 
+#include "platform/desktop/SystemCaFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -101,7 +103,19 @@ bool TMqttSession::Prepare()
         }
     }
     if (o.Tls) {
-        if (o.CaFile.empty()) {
+        std::string why;
+        const std::string systemCas = o.CaFile.empty() ? SystemCaFile(why) : std::string();
+        if (!why.empty()) {
+            s_.SetStatus(TMqttState::TlsFailure, "the system's CAs cannot be read: " + why);
+            return false;
+        }
+        if (!systemCas.empty()) {
+            rc = mq_.mosquitto_tls_set(m_, systemCas.c_str(), nullptr, nullptr, nullptr, nullptr);
+            if (rc != MOSQ_ERR_SUCCESS) {
+                s_.SetStatus(TMqttState::TlsFailure, "the system's CAs cannot be read: " + systemCas);
+                return false;
+            }
+        } else if (o.CaFile.empty()) {
             rc = mq_.mosquitto_int_option(m_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
             if (rc != MOSQ_ERR_SUCCESS) {
                 CallFailed("choosing the system's CAs", rc);

@@ -2,9 +2,11 @@
 
 // How the network thread waits: for its socket and for a wake-up from
 // another thread at once. The one part of the MQTT client that is written
-// for each system (WakeUp_posix.cpp: a pipe and poll).
+// for each system (WakeUp_posix.cpp: a pipe and poll; WakeUp_win32.cpp: a
+// datagram socket on loopback sent to itself, and select).
 
 #include <chrono>
+#include <cstdint>
 
 class TWakeUp {
 public:
@@ -26,6 +28,8 @@ public:
     TReady Wait(int socket, bool write, std::chrono::milliseconds timeout) const;
 
 private:
-    int read_ = -1;
-    int write_ = -1;
+    // The system's handles of the two ends (on Windows one socket for both);
+    // -1 when they could not be made: Wait then waits for the socket alone.
+    std::intptr_t read_ = -1;
+    std::intptr_t write_ = -1;
 };

@@ -19,9 +19,9 @@ TWakeUp::TWakeUp()
 TWakeUp::~TWakeUp()
 {
     if (read_ >= 0)
-        close(read_);
+        close(static_cast<int>(read_));
     if (write_ >= 0)
-        close(write_);
+        close(static_cast<int>(write_));
 }
 
 void TWakeUp::Signal() const
@@ -29,14 +29,14 @@ void TWakeUp::Signal() const
     if (write_ >= 0) {
         const char b = 1;
         // A full pipe already holds a signal.
-        [[maybe_unused]] const auto n = write(write_, &b, 1);
+        [[maybe_unused]] const auto n = write(static_cast<int>(write_), &b, 1);
     }
 }
 
 TWakeUp::TReady TWakeUp::Wait(int socket, bool write, std::chrono::milliseconds timeout) const
 {
     pollfd p[2]{};
-    p[0] = {read_, POLLIN, 0};
+    p[0] = {static_cast<int>(read_), POLLIN, 0};
     nfds_t n = 1;
     if (socket >= 0) {
         p[1] = {socket, static_cast<short>(POLLIN | (write ? POLLOUT : 0)), 0};
@@ -49,7 +49,7 @@ TWakeUp::TReady TWakeUp::Wait(int socket, bool write, std::chrono::milliseconds 
         return ready;
     }
     char buf[64];
-    while (read_ >= 0 && read(read_, buf, sizeof buf) > 0) {
+    while (read_ >= 0 && read(static_cast<int>(read_), buf, sizeof buf) > 0) {
     }
     if (n == 2) {
         ready.Readable = (p[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;

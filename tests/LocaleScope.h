@@ -23,6 +23,13 @@ public:
         : name_(name)
         , savedC_(std::setlocale(LC_ALL, nullptr))
     {
+#ifdef _WIN32
+        // Windows' C runtime names its locales otherwise, and MinGW's C++
+        // library knows none but "C": the C library's and Qt's are set.
+        const bool german = std::string(name).rfind("de_", 0) == 0;
+        if (std::setlocale(LC_ALL, german ? "German_Germany.1252" : "French_France.1252") == nullptr)
+            return;
+#else
         if (std::setlocale(LC_ALL, name) == nullptr)
             return;
         try {
@@ -31,6 +38,7 @@ public:
             std::setlocale(LC_ALL, savedC_.c_str());
             return;
         }
+#endif
         QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
         Ok = true;
     }

@@ -7,3 +7,9 @@
 // one. Streams redirected to a file or a pipe stay as they are. Does nothing
 // on other systems, where the streams are always there.
 void UseParentConsole();
+
+// Standard output takes bytes as they are. On Windows the C runtime's text
+// mode would write every line feed as CR LF, and so a CR LF as CR CR LF; for
+// output that has its own line ends (the CSV export). Does nothing on other
+// systems.
+void UseBinaryStandardOutput();

@@ -3,3 +3,7 @@
 void UseParentConsole()
 {
 }
+
+void UseBinaryStandardOutput()
+{
+}

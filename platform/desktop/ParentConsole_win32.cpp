@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 
 void UseParentConsole()
 {
@@ -19,4 +21,10 @@ void UseParentConsole()
         freopen_s(&ignored, "CONOUT$", "w", stdout);
     if (err)
         freopen_s(&ignored, "CONOUT$", "w", stderr);
+}
+
+void UseBinaryStandardOutput()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }

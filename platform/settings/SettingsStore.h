@@ -22,8 +22,8 @@ struct TSettingRead {
 
 // A per-user store of named values grouped under a key, such as
 // "\Software\count". One key is open at a time; the store closes it when it is
-// destroyed. Integers are signed 32-bit, texts are 8-bit strings in the
-// user's code page. None of the operations throws.
+// destroyed. Integers are signed 32-bit, texts and key names are UTF-8. None
+// of the operations throws.
 class ISettingsStore {
 public:
     virtual ~ISettingsStore() = default;

@@ -4,8 +4,11 @@
 
 // Settings in the Windows registry under HKEY_CURRENT_USER: a key such as
 // "\Software\count" is HKEY_CURRENT_USER\Software\count; integers are
-// REG_DWORD values, texts REG_SZ values in the user's ANSI code page. Each
-// write reaches the registry at once. Built on Windows only.
+// REG_DWORD values, texts REG_SZ values. Texts and the key's name are UTF-8
+// here and UTF-16 in the registry, as Windows keeps them; a text that an
+// earlier build stored as UTF-8 bytes through the ANSI calls is read right and
+// stored again as it should be. Each write reaches the registry at once.
+// Built on Windows only.
 class TRegistrySettingsStore final : public ISettingsStore {
 public:
     TRegistrySettingsStore() = default;

@@ -233,8 +233,10 @@ bool TRecordStore::Open()
         open_ = true;
         return true;
     }
-    if (Damaged())
-        return Renew();
+    if (Damaged() && Renew())
+        return true;
+    // A reader of a damaged file lets go of it too: Windows renames no file
+    // that is open, and the writer moves it aside.
     CloseConnection();
     return false;
 }

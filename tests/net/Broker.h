@@ -2,17 +2,19 @@
 
 // A real Mosquitto broker for the tests, started on a free loopback port with
 // a configuration written here, and a subscriber that records what arrives.
+// The broker is Debian's, on Linux, also for the Windows build's tests.
+
+#include "tests/net/UnixSide.h"
 
 #include <mosquitto.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <pwd.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -29,57 +31,12 @@ namespace testbroker {
 // True when Debian's mosquitto and openssl are installed (scripts/install-deps --broker).
 inline bool BrokerInstalled()
 {
-    return std::system("command -v mosquitto >/dev/null 2>&1 && command -v mosquitto_passwd >/dev/null 2>&1"
-                       " && command -v openssl >/dev/null 2>&1")
-           == 0;
+    return Run("command -v mosquitto && command -v mosquitto_passwd && command -v openssl");
 }
 
 #define SKIP_WITHOUT_BROKER()                                                                                        \
     if (!testbroker::BrokerInstalled())                                                                              \
     GTEST_SKIP() << "needs mosquitto, mosquitto_passwd and openssl: scripts/install-deps --broker"
-
-inline int FreeLoopbackPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-inline bool Accepts(int port)
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
-// Polls `done` until it holds or `ms` pass; the step only paces the polling.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Runs a command and waits for it; true when it exits with 0.
-inline bool Run(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Test certificates: a CA, a broker certificate for 127.0.0.1 signed by it,
 // and a second CA that signed nothing of the broker's.
@@ -92,16 +49,16 @@ struct TCertificates {
         Cert = dir / "broker.crt";
         Key = dir / "broker.key";
         OtherCa = dir / "other-ca.crt";
-        const std::string d = dir.string();
+        const std::string d = UnixPath(dir);
         const std::string subj = " -subj /CN=PieceCount-Test-CA";
-        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/ca.key -out " + Ca.string() + subj);
-        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/other.key -out " + OtherCa.string()
-            + subj);
-        Run("openssl req -newkey rsa:2048 -nodes -keyout " + Key.string() + " -out " + d
+        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/ca.key -out " + d + "/ca.crt" + subj);
+        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/other.key -out " + d
+            + "/other-ca.crt" + subj);
+        Run("openssl req -newkey rsa:2048 -nodes -keyout " + d + "/broker.key -out " + d
             + "/broker.csr -subj /CN=127.0.0.1");
-        std::ofstream(dir / "san.ext") << "subjectAltName=IP:127.0.0.1\n";
-        Run("openssl x509 -req -in " + d + "/broker.csr -CA " + Ca.string() + " -CAkey " + d
-            + "/ca.key -CAcreateserial -days 2 -extfile " + d + "/san.ext -out " + Cert.string());
+        std::ofstream(dir / "san.ext", std::ios::binary) << "subjectAltName=IP:127.0.0.1\n";
+        Run("openssl x509 -req -in " + d + "/broker.csr -CA " + d + "/ca.crt -CAkey " + d
+            + "/ca.key -CAcreateserial -days 2 -extfile " + d + "/san.ext -out " + d + "/broker.crt");
     }
 };
 
@@ -121,31 +78,52 @@ public:
         : dir_(dir)
         , port_(FreeLoopbackPort())
     {
-        std::ofstream conf(dir_ / "mosquitto.conf");
+        const std::string d = UnixPath(dir_);
+        std::ofstream conf(dir_ / "mosquitto.conf", std::ios::binary);
         // Persistence keeps the subscriber's session and its queued messages
         // across a restart of the broker.
-        conf << "per_listener_settings false\nlog_dest none\npersistence true\npersistence_location "
-             << dir_.string() << "/\n";
-        // Started as root, Mosquitto would become the user "mosquitto", who
-        // cannot read the files of the test.
-        if (const passwd* me = getpwuid(geteuid()))
-            conf << "user " << me->pw_name << "\n";
+        conf << "per_listener_settings false\nlog_dest none\npersistence true\npersistence_location " << d
+             << "/\n";
         conf << "listener " << port_ << " 127.0.0.1\n";
         if (!config.User.empty()) {
-            const std::string pw = (dir_ / "passwords").string();
+            const std::string pw = d + "/passwords";
             Run("mosquitto_passwd -c -b " + pw + " " + config.User + " " + config.Password);
             conf << "allow_anonymous false\npassword_file " << pw << "\n";
         } else {
             conf << "allow_anonymous true\n";
         }
         if (config.Tls)
-            conf << "cafile " << config.Tls->Ca.string() << "\ncertfile " << config.Tls->Cert.string()
-                 << "\nkeyfile " << config.Tls->Key.string() << "\n";
+            conf << "cafile " << UnixPath(config.Tls->Ca) << "\ncertfile " << UnixPath(config.Tls->Cert)
+                 << "\nkeyfile " << UnixPath(config.Tls->Key) << "\n";
+        conf.close();
+        // Started as root, Mosquitto would become the user "mosquitto", who
+        // cannot read the files of the test.
+        Run("echo \"user $(id -un)\" >>" + d + "/mosquitto.conf");
     }
     ~TBroker() { Stop(); }
 
     int Port() const { return port_; }
 
+#ifdef _WIN32
+    // Through Wine: the broker's process id is kept in a file beside its
+    // configuration.
+    bool Start()
+    {
+        const std::string d = UnixPath(dir_);
+        Run("mosquitto -c " + d + "/mosquitto.conf </dev/null >/dev/null 2>&1 & echo $! >" + d + "/broker.pid");
+        return WaitUntil([this] { return Accepts(port_); });
+    }
+    void Freeze() { Run("kill -STOP $(cat " + UnixPath(dir_) + "/broker.pid)"); }
+    void Thaw() { Run("kill -CONT $(cat " + UnixPath(dir_) + "/broker.pid)"); }
+    void Stop()
+    {
+        const std::string pid = UnixPath(dir_) + "/broker.pid";
+        // Not the broker's parent, the test waits until it is gone (or a zombie).
+        Run("[ -s " + pid + " ] || exit 0; p=$(cat " + pid + "); kill -CONT $p; kill $p; rm -f " + pid
+            + "; for i in $(seq 200); do kill -0 $p 2>/dev/null || break; "
+              "[ \"$(cut -d' ' -f3 /proc/$p/stat 2>/dev/null)\" = Z ] && break; sleep 0.05; done");
+    }
+#else
     bool Start()
     {
         const std::string conf = (dir_ / "mosquitto.conf").string();
@@ -170,11 +148,14 @@ public:
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
+#endif
 
 private:
     std::filesystem::path dir_;
     int port_;
+#ifndef _WIN32
     pid_t pid_ = -1;
+#endif
 };
 
 struct TMessage {
@@ -215,13 +196,35 @@ public:
             s->messages_.push_back(
                 {msg->topic, std::string(static_cast<const char*>(msg->payload), msg->payloadlen), msg->retain});
         });
+#ifdef _WIN32
+        // libmosquitto for Windows is built without threads: the subscriber's
+        // own thread makes every call of the connection.
+        loop_ = std::thread([this, port] {
+            bool connected = mosquitto_connect(m_, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS;
+            while (!stop_) {
+                if (connected) {
+                    connected = mosquitto_loop(m_, 50, 1) == MOSQ_ERR_SUCCESS;
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    connected = mosquitto_reconnect(m_) == MOSQ_ERR_SUCCESS;
+                }
+            }
+            mosquitto_disconnect(m_);
+        });
+#else
         mosquitto_connect(m_, "127.0.0.1", port, 30);
         mosquitto_loop_start(m_);
+#endif
     }
     ~TSubscriber()
     {
+#ifdef _WIN32
+        stop_ = true;
+        loop_.join();
+#else
         mosquitto_disconnect(m_);
         mosquitto_loop_stop(m_, true);
+#endif
         mosquitto_destroy(m_);
     }
 
@@ -253,6 +256,10 @@ private:
     std::mutex mutex_;
     bool subscribed_ = false;
     std::vector<TMessage> messages_;
+#ifdef _WIN32
+    std::atomic<bool> stop_{false};
+    std::thread loop_;
+#endif
 };
 
 } // namespace testbroker

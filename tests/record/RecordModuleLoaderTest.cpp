@@ -46,12 +46,12 @@ TEST(RecordModuleLoader, AMissingBrokenOrForeignModuleIsRefusedWithItsName)
     EXPECT_NE(problem.indexOf(QStringLiteral("is missing")), -1) << problem.toStdString();
     EXPECT_NE(problem.indexOf(Folder(dir.Path() / "lib")), -1) << problem.toStdString();
 
-    WriteWholeFile(dir.Path() / "libpiececount-record.so", "not a library");
+    WriteWholeFile(dir.Path() / PIECECOUNT_RECORD_MODULE_FILE, "not a library");
     problem.clear();
     EXPECT_EQ(LoadRecordModule({Folder(dir.Path())}, problem), nullptr);
     EXPECT_NE(problem.indexOf(QStringLiteral("cannot be loaded")), -1) << problem.toStdString();
 
-    QLibrary built(QStringLiteral(PIECECOUNT_RECORD_MODULE_DIR "/libpiececount-record.so"));
+    QLibrary built(QStringLiteral(PIECECOUNT_RECORD_MODULE_DIR "/" PIECECOUNT_RECORD_MODULE_FILE));
     auto entry = reinterpret_cast<TRecordModuleEntry>(built.resolve(RecordModuleEntryName));
     ASSERT_NE(entry, nullptr) << built.errorString().toStdString();
     EXPECT_EQ(entry("0.9"), nullptr);
@@ -61,11 +61,14 @@ TEST(RecordModuleLoader, AMissingBrokenOrForeignModuleIsRefusedWithItsName)
 
 // An install keeps the module in the program's library folder, which the
 // program finds from its own folder; a build keeps it beside the program.
+// (Windows keeps it beside the program in an install too.)
 TEST(RecordModuleLoader, FoldersAreTheProgramsOwnAndItsLibraryFolder)
 {
     const QStringList folders = RecordModuleFolders(QStringLiteral("/usr/bin"));
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders[0], QStringLiteral("/usr/bin"));
+#ifndef _WIN32
     EXPECT_TRUE(folders[1].startsWith(QStringLiteral("/usr/lib"))) << folders[1].toStdString();
+#endif
     EXPECT_TRUE(folders[1].endsWith(QStringLiteral("/piececount"))) << folders[1].toStdString();
 }

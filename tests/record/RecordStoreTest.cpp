@@ -249,6 +249,14 @@ TEST_F(RecordStoreTest, AReaderOfAMissingFileFindsNothingAndCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data"));
 }
 
+#ifdef _WIN32
+TEST(RecordStorePathTest, LiesInTheUsersLocalAppData)
+{
+    const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    ASSERT_FALSE(local.isEmpty());
+    EXPECT_EQ(DefaultRecordPath(QStringLiteral("count")), local + QStringLiteral("/count/count.sqlite"));
+}
+#else
 TEST(RecordStorePathTest, FollowsXdgDataHome)
 {
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
@@ -260,3 +268,4 @@ TEST(RecordStorePathTest, FollowsXdgDataHome)
     if (!saved.isNull())
         qputenv("XDG_DATA_HOME", saved);
 }
+#endif

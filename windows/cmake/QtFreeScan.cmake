@@ -6,9 +6,10 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/WindowsBranches.cmake)
 
-# System headers that exist on POSIX systems only.
+# System headers that exist on POSIX systems only (Windows' C runtime has a
+# fcntl.h of its own, with the _O_ modes of _open and _setmode).
 set(PC_POSIX_ONLY_HEADERS
-    unistd.h termios.h pty.h fcntl.h poll.h dlfcn.h pwd.h grp.h glob.h
+    unistd.h termios.h pty.h poll.h dlfcn.h pwd.h grp.h glob.h
     syslog.h langinfo.h nl_types.h spawn.h
     "sys/.*" "linux/.*" "arpa/.*" "netinet/.*")
 list(JOIN PC_POSIX_ONLY_HEADERS "|" _pc_posix_regex)

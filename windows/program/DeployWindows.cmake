@@ -6,9 +6,16 @@
 #
 #   cmake -DEXE=<piececount.exe> -DDEST=<folder> [-DFRESH=ON] -DQT=<Qt for Windows>
 #         -DSEARCH=<folders with DLLs, :-separated> -DOBJDUMP=<objdump>
+#         [-DMODULES=<file>:...] [-DPLUGINS=<folder/name.dll>:...] [-DLIBRARIES=<name.dll>:...]
 #         [-DSTRIP=<strip>] [-DNOTICES=<name>=<file>:...] -P DeployWindows.cmake
 #
 # FRESH empties the folder first. The program is copied unless it is there.
+# What the program opens by name at run time is not in any import table, so it
+# is listed: MODULES are the program's own libraries that it loads when needed
+# (the record's module), copied beside it unless there; PLUGINS are further Qt
+# plugins (the SQL driver); LIBRARIES are DLLs from the search folders that the
+# program or a plugin opens (SQLite's, libmosquitto's, OpenSSL's). Each must
+# exist, and what each imports is deployed too.
 # NOTICES are the licence texts of what is shipped, copied into licenses/.
 cmake_minimum_required(VERSION 3.25)
 foreach(var EXE DEST QT SEARCH OBJDUMP)
@@ -17,10 +24,28 @@ foreach(var EXE DEST QT SEARCH OBJDUMP)
   endif()
 endforeach()
 
-string(REPLACE ":" ";" SEARCH "${SEARCH}")
+foreach(var SEARCH MODULES PLUGINS LIBRARIES)
+  string(REPLACE ":" ";" ${var} "${${var}}")
+endforeach()
 
 # The plugins, each in the folder below the program that Qt looks in.
 set(plugins platforms/qwindows.dll styles/qwindowsvistastyle.dll)
+
+# The DLL of that name (any case) in the search folders, or "".
+function(pc_find_dll name out)
+  foreach(dir IN LISTS SEARCH)
+    file(GLOB candidates "${dir}/*.dll" "${dir}/*.DLL")
+    foreach(candidate IN LISTS candidates)
+      get_filename_component(base "${candidate}" NAME)
+      string(TOLOWER "${base}" base)
+      if(base STREQUAL name)
+        set(${out} "${candidate}" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
 
 # The DLL names a PE file imports, in lower case.
 function(pc_imports file out)
@@ -50,17 +75,39 @@ get_filename_component(exe_name "${EXE}" NAME)
 if(NOT EXISTS "${DEST}/${exe_name}" OR NOT "${EXE}" STREQUAL "${DEST}/${exe_name}")
   file(COPY "${EXE}" DESTINATION "${DEST}")
 endif()
-foreach(plugin IN LISTS plugins)
+foreach(module IN LISTS MODULES)
+  get_filename_component(module_name "${module}" NAME)
+  if(NOT EXISTS "${module}")
+    message(FATAL_ERROR "The program's module ${module} is missing")
+  endif()
+  if(NOT "${module}" STREQUAL "${DEST}/${module_name}")
+    file(COPY "${module}" DESTINATION "${DEST}")
+  endif()
+  list(APPEND queue "${module}")
+endforeach()
+foreach(plugin IN LISTS plugins PLUGINS)
   set(source "${QT}/plugins/${plugin}")
   if(NOT EXISTS "${source}")
-    if(plugin MATCHES "^platforms/")
-      message(FATAL_ERROR "The platform plugin ${source} is missing")
+    if(plugin MATCHES "^platforms/" OR plugin IN_LIST PLUGINS)
+      message(FATAL_ERROR "The plugin ${source} is missing")
     endif()
     continue()
   endif()
   get_filename_component(folder "${plugin}" DIRECTORY)
   file(COPY "${source}" DESTINATION "${DEST}/${folder}")
   list(APPEND queue "${source}")
+endforeach()
+foreach(library IN LISTS LIBRARIES)
+  string(TOLOWER "${library}" name)
+  pc_find_dll("${name}" found)
+  if(NOT found)
+    message(FATAL_ERROR "${library} is in none of ${SEARCH}")
+  endif()
+  if(NOT name IN_LIST copied)
+    file(COPY "${found}" DESTINATION "${DEST}")
+    list(APPEND copied "${name}")
+    list(APPEND queue "${found}")
+  endif()
 endforeach()
 
 # Breadth first through the imports; every DLL once.
@@ -71,21 +118,7 @@ while(queue)
     if(name IN_LIST copied OR name IN_LIST system)
       continue()
     endif()
-    set(found "")
-    foreach(dir IN LISTS SEARCH)
-      file(GLOB candidates "${dir}/*.dll" "${dir}/*.DLL")
-      foreach(candidate IN LISTS candidates)
-        get_filename_component(base "${candidate}" NAME)
-        string(TOLOWER "${base}" base)
-        if(base STREQUAL name)
-          set(found "${candidate}")
-          break()
-        endif()
-      endforeach()
-      if(found)
-        break()
-      endif()
-    endforeach()
+    pc_find_dll("${name}" found)
     if(found)
       file(COPY "${found}" DESTINATION "${DEST}")
       list(APPEND copied "${name}")

@@ -1,0 +1,7 @@
+#include "platform/desktop/SystemCaFile.h"
+
+std::string SystemCaFile(std::string& error)
+{
+    error.clear();
+    return {};
+}

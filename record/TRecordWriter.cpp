@@ -2,14 +2,22 @@
 
 #include "record/BatchMerge.h"
 
+#include "platform/threads/ThreadEnd.h"
+
 #include <QtCore/QDir>
 
 #include <future>
 
 TRecordWriter::TRecordWriter(std::unique_ptr<IRecordStore> store)
     : store_(std::move(store))
-    , thread_([this] { Run(); })
 {
+    auto ended = std::make_shared<std::promise<void>>();
+    ended_ = ended->get_future();
+    thread_ = std::thread([this, ended] {
+        Run();
+        ended->set_value();
+        SleepUntilTheProcessEnds(); // where a thread that used Qt SQL may not end
+    });
 }
 
 TRecordWriter::~TRecordWriter()
@@ -20,7 +28,11 @@ TRecordWriter::~TRecordWriter()
         quit_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    ended_.wait();
+    if (ThreadsThatUsedQtMayEnd())
+        thread_.join();
+    else
+        thread_.detach();
 }
 
 void TRecordWriter::Run()

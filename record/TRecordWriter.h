@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -69,5 +70,6 @@ private:
     std::deque<std::function<void()>> tasks_;
     std::vector<QString> problems_;
     bool quit_ = false;
+    std::future<void> ended_; // the thread's work is done
     std::thread thread_;
 };

@@ -1,0 +1,8 @@
+#include "platform/threads/ThreadEnd.h"
+
+bool ThreadsThatUsedQtMayEnd()
+{
+    return true;
+}
+
+void SleepUntilTheProcessEnds() {}

@@ -13,7 +13,8 @@ namespace {
 class TFirstFrameWatch final : public QObject {
 public:
     TFirstFrameWatch(QWidget* window, std::function<void()> work, int fallbackMs)
-        : QObject(window), work_(std::move(work))
+        : QObject(window)
+        , work_(std::move(work))
     {
         window->installEventFilter(this);
         QTimer::singleShot(fallbackMs, this, [this] { Run(); });

@@ -62,6 +62,7 @@ TBoardPlace PlaceBoardFullOn(const std::optional<TBoardPlace>& stored, const std
     if (screens.empty())
         return {{}, stored ? stored->Normal : TScreenRect{0, 0, 640, 360}, true};
     const TBoardScreen& s = screens[std::min(screen, screens.size() - 1)];
-    const TScreenRect normal = stored && stored->Screen == s.Name ? OnScreen(stored->Normal, s.Area) : FirstPlace(s.Area);
+    const TScreenRect normal = stored && stored->Screen == s.Name ? OnScreen(stored->Normal, s.Area)
+                                                                  : FirstPlace(s.Area);
     return {s.Name, normal, true};
 }

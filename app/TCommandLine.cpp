@@ -8,12 +8,12 @@ namespace {
 
 // Options that Qt reads from the command line itself.
 constexpr std::array<std::string_view, 12> QtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"};
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet"};
 constexpr std::array<std::string_view, 5> QtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
-template <std::size_t N>
-bool Contains(const std::array<std::string_view, N>& names, std::string_view name)
+template <std::size_t N> bool Contains(const std::array<std::string_view, N>& names, std::string_view name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -50,7 +50,7 @@ TCommandLine Failure(const std::string& program, const std::string& what)
 } // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& programName,
-                             const std::string& nameAndVersion, bool withExport)
+                              const std::string& nameAndVersion, bool withExport)
 {
     bool help = false;
     bool version = false;

@@ -148,7 +148,8 @@ TNetworkLink::TNetworkLink(TFormMain& form, std::filesystem::path outboxFile)
     markTimer_->setSingleShot(true);
     markTimer_->setInterval(1000);
     connect(markTimer_, &QTimer::timeout, this, [this] {
-        TApplication::Guarded([this] { Save(false, publisher_ ? std::optional(publisher_->HighestSeq()) : std::nullopt); });
+        TApplication::Guarded(
+            [this] { Save(false, publisher_ ? std::optional(publisher_->HighestSeq()) : std::nullopt); });
     });
 
     Restart();
@@ -257,10 +258,11 @@ void TNetworkLink::ShowStatus()
         return;
     const TMqttStatus& s = publisher_->Status();
     const char* colour = s.State == TMqttState::Connected ? "#00a000" : PassingState(s.State) ? "#c08000" : "#d00000";
-    const QString word = s.State == TMqttState::Connected ? QStringLiteral("MQTT") : QString::fromUtf8(StateText(s.State));
+    const QString word = s.State == TMqttState::Connected ? QStringLiteral("MQTT")
+                                                          : QString::fromUtf8(StateText(s.State));
     QString text = QStringLiteral("<span style=\"color:%1\">&#9679;</span> %2").arg(QLatin1String(colour), word);
-    QString tip = QStringLiteral("MQTT %1: %2").arg(QString::fromUtf8(StateText(s.State)),
-                                                  QString::fromStdString(s.Detail));
+    QString tip = QStringLiteral("MQTT %1: %2")
+                      .arg(QString::fromUtf8(StateText(s.State)), QString::fromStdString(s.Detail));
     if (dropped_ > 0)
         tip += QStringLiteral("\nThe outbox was full: %1 oldest events were dropped.").arg(dropped_);
     const bool outboxOk = publisher_->OutboxHealthy();
@@ -353,9 +355,8 @@ void TNetworkLink::StorePassword(const std::string& password)
             },
             Qt::QueuedConnection);
     });
-    QTimer::singleShot(keyringTimeout_, this, [this, attempt] {
-        TApplication::Guarded([&] { PasswordStored(attempt, std::nullopt); });
-    });
+    QTimer::singleShot(keyringTimeout_, this,
+                       [this, attempt] { TApplication::Guarded([&] { PasswordStored(attempt, std::nullopt); }); });
 }
 
 void TNetworkLink::PasswordStored(unsigned attempt, const std::optional<std::string>& stored)
@@ -369,8 +370,8 @@ void TNetworkLink::PasswordStored(unsigned attempt, const std::optional<std::str
         passwordNote_ = PlaceOf(storedPassword_);
     } else if (settings_.KeyringOnly) {
         storedPassword_.clear();
-        passwordNote_ = (stored ? QStringLiteral("no keyring took it: ") : silent)
-                        + QStringLiteral("password not kept, used until the program ends");
+        passwordNote_ = (stored ? QStringLiteral("no keyring took it: ") : silent) +
+                        QStringLiteral("password not kept, used until the program ends");
     } else {
         storedPassword_ = "plain:" + *password_;
         passwordNote_ = silent + QStringLiteral("password ") + PlaceOf(storedPassword_);

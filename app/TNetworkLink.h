@@ -97,8 +97,8 @@ private:
     std::filesystem::path outboxFile_;
     TNetworkSettings settings_;
     bool keyringOnlyStored_ = false;
-    std::string storedPassword_;            // as the vault keeps it
-    std::optional<std::string> password_;   // typed in this run: used without asking the keyring
+    std::string storedPassword_;          // as the vault keeps it
+    std::optional<std::string> password_; // typed in this run: used without asking the keyring
     bool passwordPending_ = false;
     unsigned passwordAttempt_ = 0;
     QString passwordNote_;

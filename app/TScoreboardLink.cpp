@@ -45,9 +45,9 @@ TScoreboardLink::TScoreboardLink(TFormMain& form)
     // "Scoreboard .." right after "History .." in the popup menu, and F11.
     const QList<QAction*> items = form.PopupMenu1->actions();
     const qsizetype history = items.indexOf(form.History1);
-    std::tie(Scoreboard1, mScoreboard) =
-        form.AddCommand(QStringLiteral("Scoreboard"), QKeySequence(Qt::Key_F11), items.value(history + 1, form.Hardware1),
-                        this, [this] { Scoreboard1Click(); }, [this] { mScoreboardClick(); });
+    std::tie(Scoreboard1, mScoreboard) = form.AddCommand(
+        QStringLiteral("Scoreboard"), QKeySequence(Qt::Key_F11), items.value(history + 1, form.Hardware1), this,
+        [this] { Scoreboard1Click(); }, [this] { mScoreboardClick(); });
 
     TakeSettings();
     model_.SetStoppage(form.InStoppage());
@@ -61,8 +61,7 @@ TScoreboardLink::TScoreboardLink(TFormMain& form)
     if (reopen_)
         QTimer::singleShot(0, this, [this] {
             TApplication::Guarded([this] {
-                Show(PlaceBoard(stored_, Screens(), IndexOf(QGuiApplication::primaryScreen()),
-                                IndexOf(form_.screen())),
+                Show(PlaceBoard(stored_, Screens(), IndexOf(QGuiApplication::primaryScreen()), IndexOf(form_.screen())),
                      false);
             });
         });
@@ -96,8 +95,7 @@ void TScoreboardLink::TakeSettings()
     model_.SetTitle(form_.AnalogMeter1->Caption());
     model_.SetRateCaption(form_.Multiplier() == 3600000 ? "Pieces per hour" : "Rate");
     if (board_)
-        board_->SetZoneColors(ToQColor(form_.AnalogMeter1->LowZoneColor()),
-                              ToQColor(form_.AnalogMeter1->OKZoneColor()),
+        board_->SetZoneColors(ToQColor(form_.AnalogMeter1->LowZoneColor()), ToQColor(form_.AnalogMeter1->OKZoneColor()),
                               ToQColor(form_.AnalogMeter1->HighZoneColor()));
 }
 
@@ -162,8 +160,7 @@ void TScoreboardLink::Scoreboard1Click()
         board_->activateWindow();
         return;
     }
-    Show(PlaceBoard(Current(), Screens(), IndexOf(QGuiApplication::primaryScreen()), IndexOf(form_.screen())),
-         true);
+    Show(PlaceBoard(Current(), Screens(), IndexOf(QGuiApplication::primaryScreen()), IndexOf(form_.screen())), true);
 }
 
 void TScoreboardLink::mScoreboardClick()
@@ -181,8 +178,7 @@ std::optional<TBoardPlace> TScoreboardLink::Current() const
         return stored_;
     const QRect normal = board_->NormalGeometry();
     const QScreen* screen = board_->screen();
-    return TBoardPlace{screen ? screen->name().toStdString() : std::string(), FromQRect(normal),
-                       board_->FullScreen()};
+    return TBoardPlace{screen ? screen->name().toStdString() : std::string(), FromQRect(normal), board_->FullScreen()};
 }
 
 void TScoreboardLink::Store(bool open)

@@ -169,8 +169,9 @@ QString TShiftLink::PaceText() const
         .arg(s.Expected)
         .arg(*s.Target)
         .arg(d == 0 ? QStringLiteral("On target")
-                    : QStringLiteral("%1 %2").arg(d > 0 ? d : -d).arg(d > 0 ? QStringLiteral("ahead")
-                                                                             : QStringLiteral("behind")));
+                    : QStringLiteral("%1 %2")
+                          .arg(d > 0 ? d : -d)
+                          .arg(d > 0 ? QStringLiteral("ahead") : QStringLiteral("behind")));
 }
 
 void TShiftLink::Refresh()

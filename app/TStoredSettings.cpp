@@ -18,8 +18,7 @@ std::optional<std::string> ReadText(ISettingsStore& store, const char* name)
 }
 
 // `stored` passed through `convert`, or empty when it was not read.
-template <class F>
-auto Convert(std::optional<std::int32_t> stored, F convert) -> std::optional<decltype(convert(0))>
+template <class F> auto Convert(std::optional<std::int32_t> stored, F convert) -> std::optional<decltype(convert(0))>
 {
     if (!stored)
         return std::nullopt;
@@ -35,10 +34,12 @@ template <class F> std::optional<std::int32_t> Checked(std::optional<std::int32_
 // Writes the values that are present; false if any of them failed.
 class TWriter {
 public:
-    explicit TWriter(ISettingsStore& store) : store_(store) {}
+    explicit TWriter(ISettingsStore& store)
+        : store_(store)
+    {
+    }
 
-    template <class T>
-    void Int(const char* name, const std::optional<T>& value)
+    template <class T> void Int(const char* name, const std::optional<T>& value)
     {
         if (value)
             ok_ = store_.WriteInteger(name, static_cast<std::int32_t>(*value)) && ok_;
@@ -168,8 +169,7 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     return s;
 }
 
-TStoredSettings ReadStoredSettings(const std::string& key, const TSettingsStoreFactory& makeStore,
-                                   std::string* problem)
+TStoredSettings ReadStoredSettings(const std::string& key, const TSettingsStoreFactory& makeStore, std::string* problem)
 {
     if (problem != nullptr)
         problem->clear();

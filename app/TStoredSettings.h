@@ -14,25 +14,25 @@
 // (missing, of the wrong type, or out of range) and keeps its default; on
 // writing, an empty value is not written.
 struct TStoredSettings {
-    std::optional<std::int32_t> Left;    // window's left edge, screen pixels
-    std::optional<std::int32_t> Top;     // window's top edge, screen pixels
-    std::optional<std::int32_t> Counter; // the count
-    std::optional<bool> Sound;           // sound cues on
-    std::optional<std::int32_t> Mul;     // rate multiplier
-    std::optional<float> Max;            // the gauge's maximum
-    std::optional<std::uint8_t> ZLow;    // the gauge's low zone, percent of the range
-    std::optional<std::uint8_t> ZHi;     // the gauge's high zone, percent of the range
-    std::optional<TColor> CLow;          // low zone colour
-    std::optional<TColor> CHi;           // high zone colour
-    std::optional<TColor> COk;           // OK zone colour
-    std::optional<std::string> Title;    // the gauge's caption
-    std::optional<std::int32_t> Ro;      // report options; bit 0: zone crossings
-    std::optional<std::int32_t> Rc;      // a lap every so many pieces, 0 off
-    std::optional<std::int32_t> Rt;      // report period in minutes, 0 off
-    std::optional<std::int32_t> Port;    // COM port number, 0 for none
-    std::optional<std::int32_t> Alg;     // edge mode, 0 or 1
+    std::optional<std::int32_t> Left;     // window's left edge, screen pixels
+    std::optional<std::int32_t> Top;      // window's top edge, screen pixels
+    std::optional<std::int32_t> Counter;  // the count
+    std::optional<bool> Sound;            // sound cues on
+    std::optional<std::int32_t> Mul;      // rate multiplier
+    std::optional<float> Max;             // the gauge's maximum
+    std::optional<std::uint8_t> ZLow;     // the gauge's low zone, percent of the range
+    std::optional<std::uint8_t> ZHi;      // the gauge's high zone, percent of the range
+    std::optional<TColor> CLow;           // low zone colour
+    std::optional<TColor> CHi;            // high zone colour
+    std::optional<TColor> COk;            // OK zone colour
+    std::optional<std::string> Title;     // the gauge's caption
+    std::optional<std::int32_t> Ro;       // report options; bit 0: zone crossings
+    std::optional<std::int32_t> Rc;       // a lap every so many pieces, 0 off
+    std::optional<std::int32_t> Rt;       // report period in minutes, 0 off
+    std::optional<std::int32_t> Port;     // COM port number, 0 for none
+    std::optional<std::int32_t> Alg;      // edge mode, 0 or 1
     std::optional<std::int32_t> Debounce; // contact debounce in ms, 0 off, at most 1000
-    std::optional<std::string> Date;     // date of the last write; information only
+    std::optional<std::string> Date;      // date of the last write; information only
     // Publishing to an MQTT broker; an empty host is off. Written only when set.
     std::optional<std::string> MqttHost;
     std::optional<std::int32_t> MqttPort;
@@ -77,8 +77,7 @@ std::string SettingsKeyFor(const std::string& exePath);
 // whole (the values that could be read) sets `problem`, when given, to the
 // store's reason; else it is cleared.
 TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key, std::string* problem = nullptr);
-TStoredSettings ReadStoredSettings(const std::string& key,
-                                   const TSettingsStoreFactory& makeStore = CreateSettingsStore,
+TStoredSettings ReadStoredSettings(const std::string& key, const TSettingsStoreFactory& makeStore = CreateSettingsStore,
                                    std::string* problem = nullptr);
 
 // Opens `key`, creating it if needed, and writes the values in the order
@@ -92,14 +91,13 @@ TStoredSettings ReadStoredSettings(const std::string& key,
 bool WriteStoredSettings(ISettingsStore& store, const std::string& key, const TStoredSettings& values,
                          const std::string& date, std::string* problem = nullptr);
 bool WriteStoredSettings(const std::string& key, const TStoredSettings& values, const std::string& date,
-                         const TSettingsStoreFactory& makeStore = CreateSettingsStore,
-                         std::string* problem = nullptr);
+                         const TSettingsStoreFactory& makeStore = CreateSettingsStore, std::string* problem = nullptr);
 
 // The rules for turning stored integers into settings and back.
-std::uint8_t ZonePercentFromStored(std::int32_t stored);    // its low 8 bits
-bool SoundFromStored(std::int32_t stored);                  // any non-zero value is on
-float MaxFromStored(std::int32_t stored);                   // the integer as a float
-std::int32_t MaxToStored(float max);                        // nearest integer, halves to even
+std::uint8_t ZonePercentFromStored(std::int32_t stored);             // its low 8 bits
+bool SoundFromStored(std::int32_t stored);                           // any non-zero value is on
+float MaxFromStored(std::int32_t stored);                            // the integer as a float
+std::int32_t MaxToStored(float max);                                 // nearest integer, halves to even
 std::optional<std::int32_t> EdgeModeFromStored(std::int32_t stored); // 0 or 1, else none
 // 0 (no port) or a port COM1..COM16, else none: only those have a menu item,
 // and a larger number must not open a port the menu does not show.

@@ -50,8 +50,8 @@ constexpr bool WithExport = false;
 int main(int argc, char** argv)
 {
     // --help and --version answer without a display.
-    const std::string program =
-        argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string() : std::string("piececount");
+    const std::string program = argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).stem().string()
+                                                       : std::string("piececount");
     const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
                                                       program, std::string(PieceCountName) + ' ' + PieceCountVersion,
                                                       WithExport);
@@ -84,8 +84,8 @@ int main(int argc, char** argv)
 
     // On a Wayland desktop a window can neither stay on top nor place itself:
     // run through XWayland unless the user chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     TApplication app(argc, argv);
@@ -157,8 +157,8 @@ int main(int argc, char** argv)
         // every size's pixels); desktops take those from the installed icon.
         QIcon icon;
         for (int size : {16, 32, 48, 64})
-            icon.addPixmap(
-                QPixmap::fromImage(ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
+            icon.addPixmap(QPixmap::fromImage(
+                ResourceImage(QStringLiteral("icons"), QStringLiteral("piececount-%1.png").arg(size))));
         app.setWindowIcon(icon);
     });
 

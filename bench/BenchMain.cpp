@@ -75,10 +75,14 @@ std::string Number(double v)
 std::string GoalText(const TSummaryRow& row)
 {
     switch (row.Goal) {
-    case TGoal::ValueAtLeast: return ">= " + Number(row.Target);
-    case TGoal::ValueAtMost: return "<= " + Number(row.Target);
-    case TGoal::RatioAtMost: return "ratio <= " + Number(row.Target);
-    case TGoal::None: break;
+    case TGoal::ValueAtLeast:
+        return ">= " + Number(row.Target);
+    case TGoal::ValueAtMost:
+        return "<= " + Number(row.Target);
+    case TGoal::RatioAtMost:
+        return "ratio <= " + Number(row.Target);
+    case TGoal::None:
+        break;
     }
     return "";
 }
@@ -86,8 +90,8 @@ std::string GoalText(const TSummaryRow& row)
 void PrintSummary(const SummaryReporter& reporter)
 {
     std::printf("\nSummary (median of the runs)\n");
-    std::printf("%-44s %-10s %10s %10s %8s  %-34s %-14s %s\n", "figure", "unit", "value", "floor", "ratio",
-                "floor is", "target", "met");
+    std::printf("%-44s %-10s %10s %10s %8s  %-34s %-14s %s\n", "figure", "unit", "value", "floor", "ratio", "floor is",
+                "target", "met");
     for (const TSummaryRow& row : Rows()) {
         double value = NAN, floor = NAN;
         const bool hasValue = reporter.Find(row.Value, value);
@@ -96,10 +100,17 @@ void PrintSummary(const SummaryReporter& reporter)
         const char* met = "";
         if (hasValue) {
             switch (row.Goal) {
-            case TGoal::ValueAtLeast: met = value >= row.Target ? "yes" : "NO"; break;
-            case TGoal::ValueAtMost: met = value <= row.Target ? "yes" : "NO"; break;
-            case TGoal::RatioAtMost: met = std::isnan(ratio) ? "?" : ratio <= row.Target ? "yes" : "NO"; break;
-            case TGoal::None: break;
+            case TGoal::ValueAtLeast:
+                met = value >= row.Target ? "yes" : "NO";
+                break;
+            case TGoal::ValueAtMost:
+                met = value <= row.Target ? "yes" : "NO";
+                break;
+            case TGoal::RatioAtMost:
+                met = std::isnan(ratio) ? "?" : ratio <= row.Target ? "yes" : "NO";
+                break;
+            case TGoal::None:
+                break;
             }
         } else if (row.Goal != TGoal::None) {
             met = "not run";

@@ -64,14 +64,29 @@ void BM_GaugeRedrawUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_GaugeRedrawUnchanged)->Arg(1)->Arg(2)->ArgName("dpr");
 
-const bool rows =
-    AddSummaryRow({"gauge: value change, dpr 1", "us", {"BM_GaugeValueChange/dpr:1", ""},
-                   {"BM_GaugeFullRedraw/dpr:1", ""}, "full redraw", TGoal::RatioAtMost, 0.2})
-    && AddSummaryRow({"gauge: value change, dpr 2", "us", {"BM_GaugeValueChange/dpr:2", ""},
-                      {"BM_GaugeFullRedraw/dpr:2", ""}, "full redraw", TGoal::RatioAtMost, 0.2})
-    && AddSummaryRow({"gauge: redraw, nothing changed, dpr 1", "us", {"BM_GaugeRedrawUnchanged/dpr:1", ""},
-                      {"BM_GaugeFullRedraw/dpr:1", ""}, "full redraw"})
-    && AddSummaryRow({"gauge: redraw, nothing changed, dpr 2", "us", {"BM_GaugeRedrawUnchanged/dpr:2", ""},
-                      {"BM_GaugeFullRedraw/dpr:2", ""}, "full redraw"});
+const bool rows = AddSummaryRow({"gauge: value change, dpr 1",
+                                 "us",
+                                 {"BM_GaugeValueChange/dpr:1", ""},
+                                 {"BM_GaugeFullRedraw/dpr:1", ""},
+                                 "full redraw",
+                                 TGoal::RatioAtMost,
+                                 0.2}) &&
+                  AddSummaryRow({"gauge: value change, dpr 2",
+                                 "us",
+                                 {"BM_GaugeValueChange/dpr:2", ""},
+                                 {"BM_GaugeFullRedraw/dpr:2", ""},
+                                 "full redraw",
+                                 TGoal::RatioAtMost,
+                                 0.2}) &&
+                  AddSummaryRow({"gauge: redraw, nothing changed, dpr 1",
+                                 "us",
+                                 {"BM_GaugeRedrawUnchanged/dpr:1", ""},
+                                 {"BM_GaugeFullRedraw/dpr:1", ""},
+                                 "full redraw"}) &&
+                  AddSummaryRow({"gauge: redraw, nothing changed, dpr 2",
+                                 "us",
+                                 {"BM_GaugeRedrawUnchanged/dpr:2", ""},
+                                 {"BM_GaugeFullRedraw/dpr:2", ""},
+                                 "full redraw"});
 
 } // namespace

@@ -43,7 +43,8 @@ public:
             b.Minutes.push_back({m, local.offsetFromUtc(), 10 + m % 7, 60000});
         }
         for (std::int64_t s = 0; s < 365 * 4; ++s)
-            b.Stoppages.push_back({(last - kYearMinutes) * 60000 + s * 6 * 3600000, (last - kYearMinutes) * 60000 + s * 6 * 3600000 + 900000, 3600});
+            b.Stoppages.push_back({(last - kYearMinutes) * 60000 + s * 6 * 3600000,
+                                   (last - kYearMinutes) * 60000 + s * 6 * 3600000 + 900000, 3600});
         store.Write(b);
     }
     const QString& Path() const { return path_; }
@@ -101,10 +102,15 @@ void BM_ExportYearCsv(benchmark::State& state)
 }
 BENCHMARK(BM_ExportYearCsv)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-const bool rows =
-    AddSummaryRow({"history window: open on a year of minutes", "us", {"BM_HistoryOpenYear", ""},
-                   {"BM_HistoryOpenEmptyFloor", ""}, "same window, empty record", TGoal::ValueAtMost, 1e6})
-    && AddSummaryRow({"CSV export of a year of minutes (525,600 rows)", "us", {"BM_ExportYearCsv", ""}, {}, ""});
+const bool rows = AddSummaryRow({"history window: open on a year of minutes",
+                                 "us",
+                                 {"BM_HistoryOpenYear", ""},
+                                 {"BM_HistoryOpenEmptyFloor", ""},
+                                 "same window, empty record",
+                                 TGoal::ValueAtMost,
+                                 1e6}) &&
+                  AddSummaryRow(
+                      {"CSV export of a year of minutes (525,600 rows)", "us", {"BM_ExportYearCsv", ""}, {}, ""});
 
 } // namespace
 

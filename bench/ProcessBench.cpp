@@ -42,7 +42,10 @@ constexpr auto kFrameTimeout = std::chrono::seconds(20);
 // the screen.
 constexpr const char* kFlushLine = "Flushing QRegion";
 
-bool HaveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+bool HaveDisplay()
+{
+    return std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+}
 
 class TChild {
 public:
@@ -53,8 +56,8 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
-            if (v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("QT_SCREEN_SCALE_FACTORS=", 0) == 0
-                || v.rfind("QT_LOGGING_RULES=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0)
+            if (v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("QT_SCREEN_SCALE_FACTORS=", 0) == 0 ||
+                v.rfind("QT_LOGGING_RULES=", 0) == 0 || v.rfind("XDG_CONFIG_HOME=", 0) == 0)
                 continue;
             env.push_back(v);
         }
@@ -250,10 +253,10 @@ BENCHMARK(BM_StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisec
 bool StartCounting(TChild& child, const fs::path& protocol)
 {
     const std::string pid = std::to_string(child.Pid());
-    const std::string cmd = "w=$(xdotool search --sync --onlyvisible --pid " + pid
-                            + " 2>/dev/null | head -n1) && [ -n \"$w\" ] && xdotool windowfocus --sync \"$w\""
-                              " && sleep 0.3 && xdotool mousemove --window \"$w\" 189 192 click 1"
-                              " >/dev/null 2>&1";
+    const std::string cmd = "w=$(xdotool search --sync --onlyvisible --pid " + pid +
+                            " 2>/dev/null | head -n1) && [ -n \"$w\" ] && xdotool windowfocus --sync \"$w\""
+                            " && sleep 0.3 && xdotool mousemove --window \"$w\" 189 192 click 1"
+                            " >/dev/null 2>&1";
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (std::system(cmd.c_str()) != 0)
             continue;
@@ -305,10 +308,22 @@ void Idle(benchmark::State& state, const char* exe, bool running, bool clickStar
     }
 }
 
-void BM_IdleBareWindow(benchmark::State& state) { Idle(state, PIECECOUNT_BARE_WINDOW_EXE, false, false); }
-void BM_IdleBareWindowAnimating(benchmark::State& state) { Idle(state, PIECECOUNT_BARE_WINDOW_EXE, true, false); }
-void BM_IdlePieceCountStopped(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, false, false); }
-void BM_IdlePieceCountRunning(benchmark::State& state) { Idle(state, PIECECOUNT_EXE, true, true); }
+void BM_IdleBareWindow(benchmark::State& state)
+{
+    Idle(state, PIECECOUNT_BARE_WINDOW_EXE, false, false);
+}
+void BM_IdleBareWindowAnimating(benchmark::State& state)
+{
+    Idle(state, PIECECOUNT_BARE_WINDOW_EXE, true, false);
+}
+void BM_IdlePieceCountStopped(benchmark::State& state)
+{
+    Idle(state, PIECECOUNT_EXE, false, false);
+}
+void BM_IdlePieceCountRunning(benchmark::State& state)
+{
+    Idle(state, PIECECOUNT_EXE, true, true);
+}
 BENCHMARK(BM_IdleBareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleBareWindowAnimating)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdlePieceCountStopped)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -317,28 +332,59 @@ BENCHMARK(BM_IdlePieceCountRunning)->Iterations(1)->UseManualTime()->Unit(benchm
 // The timers allowed: none while stopped; while running the animation's
 // 20 frames a second (the report timer adds one a minute), each frame
 // costing what a bare window repainting a strip every 50 ms pays.
-const bool rows =
-    AddSummaryRow({"idle, stopped: wake-ups/s, main thread", "1/s",
-                   {"BM_IdlePieceCountStopped", "main_wakeups_per_s"}, {"BM_IdleBareWindow", "main_wakeups_per_s"},
-                   "bare Qt window, idle", TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"idle, stopped: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountStopped", "wakeups_per_s"},
-                      {"BM_IdleBareWindow", "wakeups_per_s"}, "bare Qt window, idle", TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"idle, running: wake-ups/s, main thread", "1/s",
-                      {"BM_IdlePieceCountRunning", "main_wakeups_per_s"},
-                      {"BM_IdleBareWindowAnimating", "main_wakeups_per_s"}, "bare window, strip every 50 ms",
-                      TGoal::RatioAtMost, 1.2})
-    && AddSummaryRow({"idle, running: wake-ups/s, all threads", "1/s", {"BM_IdlePieceCountRunning", "wakeups_per_s"},
-                      {"BM_IdleBareWindowAnimating", "wakeups_per_s"}, "bare window, strip every 50 ms",
-                      TGoal::RatioAtMost, 1.2})
-    && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUp", "first_frame_ms"},
-                      {"BM_StartUp", "bare_first_frame_ms"}, "bare Qt window", TGoal::RatioAtMost, 1.3})
-    && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUp", "peak_rss_mb"},
-                      {"BM_StartUp", "bare_peak_rss_mb"}, "bare Qt window", TGoal::RatioAtMost, 1.25})
-    // The same against a bare window that paints the program's texts in its
-    // fonts: what is left is the program's own.
-    && AddSummaryRow({"start-up to first frame", "ms", {"BM_StartUp", "first_frame_ms"},
-                      {"BM_StartUp", "text_first_frame_ms"}, "bare window with the texts"})
-    && AddSummaryRow({"peak resident memory", "MB", {"BM_StartUp", "peak_rss_mb"},
-                      {"BM_StartUp", "text_peak_rss_mb"}, "bare window with the texts"});
+const bool rows = AddSummaryRow({"idle, stopped: wake-ups/s, main thread",
+                                 "1/s",
+                                 {"BM_IdlePieceCountStopped", "main_wakeups_per_s"},
+                                 {"BM_IdleBareWindow", "main_wakeups_per_s"},
+                                 "bare Qt window, idle",
+                                 TGoal::ValueAtMost,
+                                 0}) &&
+                  AddSummaryRow({"idle, stopped: wake-ups/s, all threads",
+                                 "1/s",
+                                 {"BM_IdlePieceCountStopped", "wakeups_per_s"},
+                                 {"BM_IdleBareWindow", "wakeups_per_s"},
+                                 "bare Qt window, idle",
+                                 TGoal::ValueAtMost,
+                                 0}) &&
+                  AddSummaryRow({"idle, running: wake-ups/s, main thread",
+                                 "1/s",
+                                 {"BM_IdlePieceCountRunning", "main_wakeups_per_s"},
+                                 {"BM_IdleBareWindowAnimating", "main_wakeups_per_s"},
+                                 "bare window, strip every 50 ms",
+                                 TGoal::RatioAtMost,
+                                 1.2}) &&
+                  AddSummaryRow({"idle, running: wake-ups/s, all threads",
+                                 "1/s",
+                                 {"BM_IdlePieceCountRunning", "wakeups_per_s"},
+                                 {"BM_IdleBareWindowAnimating", "wakeups_per_s"},
+                                 "bare window, strip every 50 ms",
+                                 TGoal::RatioAtMost,
+                                 1.2}) &&
+                  AddSummaryRow({"start-up to first frame",
+                                 "ms",
+                                 {"BM_StartUp", "first_frame_ms"},
+                                 {"BM_StartUp", "bare_first_frame_ms"},
+                                 "bare Qt window",
+                                 TGoal::RatioAtMost,
+                                 1.3}) &&
+                  AddSummaryRow({"peak resident memory",
+                                 "MB",
+                                 {"BM_StartUp", "peak_rss_mb"},
+                                 {"BM_StartUp", "bare_peak_rss_mb"},
+                                 "bare Qt window",
+                                 TGoal::RatioAtMost,
+                                 1.25})
+                  // The same against a bare window that paints the program's texts in its
+                  // fonts: what is left is the program's own.
+                  && AddSummaryRow({"start-up to first frame",
+                                    "ms",
+                                    {"BM_StartUp", "first_frame_ms"},
+                                    {"BM_StartUp", "text_first_frame_ms"},
+                                    "bare window with the texts"}) &&
+                  AddSummaryRow({"peak resident memory",
+                                 "MB",
+                                 {"BM_StartUp", "peak_rss_mb"},
+                                 {"BM_StartUp", "text_peak_rss_mb"},
+                                 "bare window with the texts"});
 
 } // namespace

@@ -64,7 +64,10 @@ double CpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-double Micro(TClock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Micro(TClock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 double Percentile(std::vector<double> v, double p)
 {
@@ -77,7 +80,10 @@ double Percentile(std::vector<double> v, double p)
 
 // A tick about 1 s on per pulse, varying: a rate near 3600 pieces per hour
 // that changes with every pulse.
-std::uint32_t PulseTick(int i) { return 100000u + static_cast<std::uint32_t>(i) * 1000u + (i * 37u) % 200u; }
+std::uint32_t PulseTick(int i)
+{
+    return 100000u + static_cast<std::uint32_t>(i) * 1000u + (i * 37u) % 200u;
+}
 
 // Runs the user-interface thread's events until `done` holds or nothing has
 // moved for `quietMs` after `deviceDone`.
@@ -101,12 +107,19 @@ void PumpUntilDone(const std::function<bool()>& done, const std::atomic<bool>& d
 }
 
 // Sleeps until `t` on the device's thread.
-void SleepUntil(TClock::time_point t) { std::this_thread::sleep_until(t); }
+void SleepUntil(TClock::time_point t)
+{
+    std::this_thread::sleep_until(t);
+}
 
 // Notes when the count panel paints, and which count it shows.
 class TPaintWatch final : public QObject {
 public:
-    explicit TPaintWatch(TPanel* panel) : panel_(panel) { panel->installEventFilter(this); }
+    explicit TPaintWatch(TPanel* panel)
+        : panel_(panel)
+    {
+        panel->installEventFilter(this);
+    }
     std::vector<std::pair<TClock::time_point, int>> Shown;
 
 protected:
@@ -136,10 +149,9 @@ public:
         form = MakeForm();
 #ifdef PIECECOUNT_RECORD
         if (recording)
-            record = std::make_unique<TRecordLink>(
-                *form, [this](QString&) { return &recordModule; },
-                QString::fromStdString((dir.Path() / "count.sqlite").string()), SystemUtcMs,
-                QTimeZone::systemTimeZone(), [](const QString&) {});
+            record = std::make_unique<TRecordLink>(*form, [this](QString&) { return &recordModule; },
+                                                   QString::fromStdString((dir.Path() / "count.sqlite").string()),
+                                                   SystemUtcMs, QTimeZone::systemTimeZone(), [](const QString&){});
 #else
         (void)recording;
 #endif
@@ -155,7 +167,10 @@ public:
 #endif
         form.reset();
     }
-    bool Ready() const { return form->ComPort->Connected() && form->RunState() == 1; }
+    bool Ready() const
+    {
+        return form->ComPort->Connected() && form->RunState() == 1;
+    }
 
     std::shared_ptr<TFakeSerialLine> line;
     std::unique_ptr<TFormMain> form;
@@ -211,22 +226,39 @@ void RunFlood(benchmark::State& state, bool recording)
     }
 }
 
-void BM_PulseRoad(benchmark::State& state) { RunFlood(state, false); }
+void BM_PulseRoad(benchmark::State& state)
+{
+    RunFlood(state, false);
+}
 BENCHMARK(BM_PulseRoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #ifdef PIECECOUNT_RECORD
 // The same flood with the shift record observing the window.
-void BM_PulseRoadRecording(benchmark::State& state) { RunFlood(state, true); }
+void BM_PulseRoadRecording(benchmark::State& state)
+{
+    RunFlood(state, true);
+}
 BENCHMARK(BM_PulseRoadRecording)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-const bool recordingRows =
-    AddSummaryRow({"pulse road, shift record on: pulses per second", "1/s", {"BM_PulseRoadRecording", "pulses_per_s"},
-                   {"BM_PulseRoad", "pulses_per_s"}, "pulse road, record off"})
-    && AddSummaryRow({"pulse road, shift record on: CPU time per pulse", "us",
-                      {"BM_PulseRoadRecording", "cpu_us_per_pulse"}, {"BM_PulseRoad", "cpu_us_per_pulse"},
-                      "pulse road, record off", TGoal::RatioAtMost, 1.10})
-    && AddSummaryRow({"pulse road, shift record on: pulses lost", "pulses", {"BM_PulseRoadRecording", "lost"}, {},
-                      "", TGoal::ValueAtMost, 0});
+const bool recordingRows = AddSummaryRow({"pulse road, shift record on: pulses per second",
+                                          "1/s",
+                                          {"BM_PulseRoadRecording", "pulses_per_s"},
+                                          {"BM_PulseRoad", "pulses_per_s"},
+                                          "pulse road, record off"}) &&
+                           AddSummaryRow({"pulse road, shift record on: CPU time per pulse",
+                                          "us",
+                                          {"BM_PulseRoadRecording", "cpu_us_per_pulse"},
+                                          {"BM_PulseRoad", "cpu_us_per_pulse"},
+                                          "pulse road, record off",
+                                          TGoal::RatioAtMost,
+                                          1.10}) &&
+                           AddSummaryRow({"pulse road, shift record on: pulses lost",
+                                          "pulses",
+                                          {"BM_PulseRoadRecording", "lost"},
+                                          {},
+                                          "",
+                                          TGoal::ValueAtMost,
+                                          0});
 #endif
 
 // ---- the floor: the port and its watcher alone ----------------------------
@@ -311,11 +343,17 @@ void BM_PulseRoadDelay(benchmark::State& state)
         state.counters["cpu_us_per_pulse"] = cpu * 1e6 / pulses;
         state.counters["delay_p50_us"] = Percentile(delays, 0.5);
         state.counters["delay_p99_us"] = Percentile(delays, 0.99);
-        state.counters["paints_per_s"] =
-            static_cast<double>(watch.Shown.size()) / std::chrono::duration<double>(t1 - t0).count();
+        state.counters["paints_per_s"] = static_cast<double>(watch.Shown.size()) /
+                                         std::chrono::duration<double>(t1 - t0).count();
     }
 }
-BENCHMARK(BM_PulseRoadDelay)->Arg(50)->Arg(2000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PulseRoadDelay)
+    ->Arg(50)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- pulses lost while the machine is busy ---------------------------------
 
@@ -402,35 +440,94 @@ BENCHMARK(BM_PulsesLostBusy)
 
 const TFigure kFloorRate{"BM_PulseHandOverFloor", "pulses_per_s"};
 const bool rows =
-    AddSummaryRow({"pulse road: counted pulses per second", "1/s", {"BM_PulseRoad", "pulses_per_s"}, kFloorRate,
-                   "port and watcher, no work", TGoal::ValueAtLeast, 10000})
-    && AddSummaryRow({"pulse road: pulses lost in the flood", "pulses", {"BM_PulseRoad", "lost"},
-                      {"BM_PulseHandOverFloor", "lost"}, "port and watcher, no work", TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"pulse road: CPU time per pulse", "us", {"BM_PulseRoad", "cpu_us_per_pulse"},
-                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "port and watcher, no work"})
-    && AddSummaryRow({"pulses lost at a steady 10000/s", "pulses", {"BM_PulseRoadDelay/10000", "lost"}, {}, "",
-                      TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"CPU time per pulse at a steady 10000/s", "us", {"BM_PulseRoadDelay/10000", "cpu_us_per_pulse"},
-                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "port and watcher, no work"})
-    && AddSummaryRow({"CPU time per pulse at a steady 2000/s", "us", {"BM_PulseRoadDelay/2000", "cpu_us_per_pulse"},
-                      {"BM_PulseHandOverFloor", "cpu_us_per_pulse"}, "port and watcher, no work"})
-    && AddSummaryRow({"delay change -> count shown at 50/s, p50", "us", {"BM_PulseRoadDelay/50", "delay_p50_us"},
-                      {}, "", TGoal::ValueAtMost, 16000})
-    && AddSummaryRow({"delay change -> count shown at 50/s, p99", "us", {"BM_PulseRoadDelay/50", "delay_p99_us"},
-                      {}, "", TGoal::ValueAtMost, 16000})
-    && AddSummaryRow({"delay change -> count shown at 2000/s, p50", "us",
-                      {"BM_PulseRoadDelay/2000", "delay_p50_us"}, {}, "", TGoal::ValueAtMost, 33000})
-    && AddSummaryRow({"delay change -> count shown at 2000/s, p99", "us",
-                      {"BM_PulseRoadDelay/2000", "delay_p99_us"}, {}, "", TGoal::ValueAtMost, 33000})
-    && AddSummaryRow({"paints per second at 2000 pulses/s", "1/s", {"BM_PulseRoadDelay/2000", "paints_per_s"}, {},
-                      "", TGoal::ValueAtMost, 63})
-    && AddSummaryRow({"lost at 500/s, both cores busy, counters", "pulses", {"BM_PulsesLostBusy/500/1", "lost"},
-                      {}, "", TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"lost at 5000/s, both cores busy, counters", "pulses", {"BM_PulsesLostBusy/5000/1", "lost"},
-                      {}, "", TGoal::ValueAtMost, 0})
-    && AddSummaryRow({"lost at 500/s, both cores busy, wait only", "pulses", {"BM_PulsesLostBusy/500/0", "lost"},
-                      {}, ""})
-    && AddSummaryRow({"lost at 5000/s, both cores busy, wait only", "pulses", {"BM_PulsesLostBusy/5000/0", "lost"},
-                      {}, ""});
+    AddSummaryRow({"pulse road: counted pulses per second",
+                   "1/s",
+                   {"BM_PulseRoad", "pulses_per_s"},
+                   kFloorRate,
+                   "port and watcher, no work",
+                   TGoal::ValueAtLeast,
+                   10000}) &&
+    AddSummaryRow({"pulse road: pulses lost in the flood",
+                   "pulses",
+                   {"BM_PulseRoad", "lost"},
+                   {"BM_PulseHandOverFloor", "lost"},
+                   "port and watcher, no work",
+                   TGoal::ValueAtMost,
+                   0}) &&
+    AddSummaryRow({"pulse road: CPU time per pulse",
+                   "us",
+                   {"BM_PulseRoad", "cpu_us_per_pulse"},
+                   {"BM_PulseHandOverFloor", "cpu_us_per_pulse"},
+                   "port and watcher, no work"}) &&
+    AddSummaryRow({"pulses lost at a steady 10000/s",
+                   "pulses",
+                   {"BM_PulseRoadDelay/10000", "lost"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   0}) &&
+    AddSummaryRow({"CPU time per pulse at a steady 10000/s",
+                   "us",
+                   {"BM_PulseRoadDelay/10000", "cpu_us_per_pulse"},
+                   {"BM_PulseHandOverFloor", "cpu_us_per_pulse"},
+                   "port and watcher, no work"}) &&
+    AddSummaryRow({"CPU time per pulse at a steady 2000/s",
+                   "us",
+                   {"BM_PulseRoadDelay/2000", "cpu_us_per_pulse"},
+                   {"BM_PulseHandOverFloor", "cpu_us_per_pulse"},
+                   "port and watcher, no work"}) &&
+    AddSummaryRow({"delay change -> count shown at 50/s, p50",
+                   "us",
+                   {"BM_PulseRoadDelay/50", "delay_p50_us"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   16000}) &&
+    AddSummaryRow({"delay change -> count shown at 50/s, p99",
+                   "us",
+                   {"BM_PulseRoadDelay/50", "delay_p99_us"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   16000}) &&
+    AddSummaryRow({"delay change -> count shown at 2000/s, p50",
+                   "us",
+                   {"BM_PulseRoadDelay/2000", "delay_p50_us"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   33000}) &&
+    AddSummaryRow({"delay change -> count shown at 2000/s, p99",
+                   "us",
+                   {"BM_PulseRoadDelay/2000", "delay_p99_us"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   33000}) &&
+    AddSummaryRow({"paints per second at 2000 pulses/s",
+                   "1/s",
+                   {"BM_PulseRoadDelay/2000", "paints_per_s"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   63}) &&
+    AddSummaryRow({"lost at 500/s, both cores busy, counters",
+                   "pulses",
+                   {"BM_PulsesLostBusy/500/1", "lost"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   0}) &&
+    AddSummaryRow({"lost at 5000/s, both cores busy, counters",
+                   "pulses",
+                   {"BM_PulsesLostBusy/5000/1", "lost"},
+                   {},
+                   "",
+                   TGoal::ValueAtMost,
+                   0}) &&
+    AddSummaryRow(
+        {"lost at 500/s, both cores busy, wait only", "pulses", {"BM_PulsesLostBusy/500/0", "lost"}, {}, ""}) &&
+    AddSummaryRow(
+        {"lost at 5000/s, both cores busy, wait only", "pulses", {"BM_PulsesLostBusy/5000/0", "lost"}, {}, ""});
 
 } // namespace

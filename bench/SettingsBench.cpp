@@ -98,17 +98,32 @@ void BM_SettingsSave(benchmark::State& state)
 }
 BENCHMARK(BM_SettingsSave)->Arg(18)->Arg(100000)->ArgName("keys")->Unit(benchmark::kMicrosecond);
 
-const bool rows =
-    AddSummaryRow({"settings: read, 100,000 foreign keys", "us", {"BM_SettingsRead/keys:100000", ""},
-                   {"BM_SettingsFileBytes/keys:100000", ""}, "the file's bytes alone"})
-    // Ten times the keys, about ten times the time: a lookup costs the same
-    // however many keys there are (a scan per lookup gives 100). Above ten:
-    // the larger table no longer fits the caches.
-    && AddSummaryRow({"settings: read, 100,000 keys against 10,000", "us", {"BM_SettingsRead/keys:100000", ""},
-                      {"BM_SettingsRead/keys:10000", ""}, "the same with 10,000 keys", TGoal::RatioAtMost, 30})
-    && AddSummaryRow({"settings: save, 100,000 foreign keys", "us", {"BM_SettingsSave/keys:100000", ""},
-                      {"BM_SettingsSave/keys:18", ""}, "save of the program's own file"})
-    && AddSummaryRow({"settings: file after that save", "bytes", {"BM_SettingsSave/keys:100000", "bytes_after"},
-                      {}, "", TGoal::ValueAtMost, 64 * 1024 + 1024});
+const bool rows = AddSummaryRow({"settings: read, 100,000 foreign keys",
+                                 "us",
+                                 {"BM_SettingsRead/keys:100000", ""},
+                                 {"BM_SettingsFileBytes/keys:100000", ""},
+                                 "the file's bytes alone"})
+                  // Ten times the keys, about ten times the time: a lookup costs the same
+                  // however many keys there are (a scan per lookup gives 100). Above ten:
+                  // the larger table no longer fits the caches.
+                  && AddSummaryRow({"settings: read, 100,000 keys against 10,000",
+                                    "us",
+                                    {"BM_SettingsRead/keys:100000", ""},
+                                    {"BM_SettingsRead/keys:10000", ""},
+                                    "the same with 10,000 keys",
+                                    TGoal::RatioAtMost,
+                                    30}) &&
+                  AddSummaryRow({"settings: save, 100,000 foreign keys",
+                                 "us",
+                                 {"BM_SettingsSave/keys:100000", ""},
+                                 {"BM_SettingsSave/keys:18", ""},
+                                 "save of the program's own file"}) &&
+                  AddSummaryRow({"settings: file after that save",
+                                 "bytes",
+                                 {"BM_SettingsSave/keys:100000", "bytes_after"},
+                                 {},
+                                 "",
+                                 TGoal::ValueAtMost,
+                                 64 * 1024 + 1024});
 
 } // namespace

@@ -11,7 +11,10 @@ const QEvent::Type kHandOverEvent = static_cast<QEvent::Type>(QEvent::registerEv
 // Lives on the user-interface thread and runs the hand-overs posted to it.
 class TReceiver final : public QObject {
 public:
-    explicit TReceiver(std::function<void()> serve) : serve_(std::move(serve)) {}
+    explicit TReceiver(std::function<void()> serve)
+        : serve_(std::move(serve))
+    {
+    }
 
     void Detach() { serve_ = nullptr; }
     bool Serving() const { return serving_; }
@@ -35,7 +38,10 @@ private:
 
 class TQtHandOverChannel final : public IHandOverChannel {
 public:
-    explicit TQtHandOverChannel(std::function<void()> serve) : receiver_(new TReceiver(std::move(serve))) {}
+    explicit TQtHandOverChannel(std::function<void()> serve)
+        : receiver_(new TReceiver(std::move(serve)))
+    {
+    }
 
     ~TQtHandOverChannel() override
     {

@@ -3,7 +3,7 @@
 #include "comms/TComThread.h"
 
 namespace {
-constexpr std::uint32_t kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,   14400,
+constexpr std::uint32_t kBaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                         19200, 38400, 56000, 57600, 115200, 128000, 256000};
 constexpr std::uint32_t kMaxDword = 0xFFFFFFFFu;
 } // namespace
@@ -15,9 +15,15 @@ std::uint32_t BaudRateValue(TBaudRate rate, std::int32_t user)
     return static_cast<std::uint32_t>(user);
 }
 
-TComPort::TComPort(ISerialPorts* ports) : FPorts(ports ? ports : &SerialPorts()) {}
+TComPort::TComPort(ISerialPorts* ports)
+    : FPorts(ports ? ports : &SerialPorts())
+{
+}
 
-TComPort::~TComPort() { Close(); }
+TComPort::~TComPort()
+{
+    Close();
+}
 
 void TComPort::SetDataBits(std::uint8_t v)
 {
@@ -30,7 +36,10 @@ void TComPort::SetDataBits(std::uint8_t v)
     FDataBits = v;
 }
 
-std::string TComPort::DeviceName() const { return "COM" + std::to_string(FPort); }
+std::string TComPort::DeviceName() const
+{
+    return "COM" + std::to_string(FPort);
+}
 
 TDcb TComPort::BuildDcb() const
 {
@@ -94,7 +103,10 @@ void TComPort::OpenDevice()
         throw EComHandle("Unable to open com port: " + FPorts->LastErrorText());
 }
 
-void TComPort::RaiseState() { throw EComState("Unable to set com state: " + FHandle->LastErrorText()); }
+void TComPort::RaiseState()
+{
+    throw EComState("Unable to set com state: " + FHandle->LastErrorText());
+}
 
 void TComPort::SetSettleTime(std::uint32_t ms)
 {
@@ -122,11 +134,20 @@ void TComPort::ApplySettings()
         RaiseState();
 }
 
-void TComPort::ReleaseDevice() { FHandle.reset(); }
+void TComPort::ReleaseDevice()
+{
+    FHandle.reset();
+}
 
-std::uint32_t TComPort::ModemStatus() { return HandleValid() ? FHandle->ModemStatus() : 0; }
+std::uint32_t TComPort::ModemStatus()
+{
+    return HandleValid() ? FHandle->ModemStatus() : 0;
+}
 
-std::int32_t TComPort::InQueCount() { return HandleValid() ? FHandle->InQueCount() : 0; }
+std::int32_t TComPort::InQueCount()
+{
+    return HandleValid() ? FHandle->InQueCount() : 0;
+}
 
 void TComPort::DoRxChar()
 {

@@ -13,8 +13,22 @@
 class TComThread;
 
 enum TBaudRate : std::uint8_t {
-    br110, br300, br600, br1200, br2400, br4800, br9600, br14400,
-    br19200, br38400, br56000, br76500, br115200, br128000, br256000, brUser
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br76500,
+    br115200,
+    br128000,
+    br256000,
+    brUser
 };
 enum TParity : std::uint8_t { prNone, prOdd, prEven, prMark, prSpace };
 enum TStopBits : std::uint8_t { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };

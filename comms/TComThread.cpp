@@ -40,11 +40,11 @@ std::uint32_t TComThread::EventMask(TEvents events)
 }
 
 TComThread::TComThread(TComPort& port)
-    : FComPort(port),
-      FDevice(*port.Device()),
-      FEventMask(EventMask(port.Events())),
-      FWaiter(FDevice.CreateEventWaiter()),
-      FChannel(MakeChannel())
+    : FComPort(port)
+    , FDevice(*port.Device())
+    , FEventMask(EventMask(port.Events()))
+    , FWaiter(FDevice.CreateEventWaiter())
+    , FChannel(MakeChannel())
 {
     FDevice.SetCommMask(FEventMask);
     FThread = std::thread([this] { Execute(); });
@@ -75,7 +75,10 @@ std::unique_ptr<IHandOverChannel> TComThread::MakeChannel()
     return factory([this] { ServeHandOver(); });
 }
 
-void TComThread::SignalStop() { FWaiter->SignalStop(); }
+void TComThread::SignalStop()
+{
+    FWaiter->SignalStop();
+}
 
 bool TComThread::Ended() const
 {

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <thread>
 
-
 // The watcher of an open port. Its thread waits, without time limit, for the
 // port's events or its stop signal; every change it takes goes into a queue
 // with the modem lines and the tick of its moment, and the thread goes
@@ -93,12 +92,12 @@ private:
 
     mutable std::mutex FLock;
     mutable std::condition_variable FChanged;
-    std::deque<TPortEvent> FQueue;        // guarded by FLock
-    bool FPosted = false;                 // guarded by FLock
-    bool FLost = false;                   // guarded by FLock: the device went away
-    bool FLostReported = false;           // user-interface thread only
-    bool FEnded = false;                  // guarded by FLock
-    std::exception_ptr FFatal;            // guarded by FLock
+    std::deque<TPortEvent> FQueue; // guarded by FLock
+    bool FPosted = false;          // guarded by FLock
+    bool FLost = false;            // guarded by FLock: the device went away
+    bool FLostReported = false;    // user-interface thread only
+    bool FEnded = false;           // guarded by FLock
+    std::exception_ptr FFatal;     // guarded by FLock
     // User-interface thread only: false once this object is gone, for the
     // dispatches that are running when a callback closes the port.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

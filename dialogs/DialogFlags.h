@@ -6,6 +6,6 @@
 // (no minimise or maximise buttons, nor functions in the Motif hints).
 inline Qt::WindowFlags DialogFlags()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 }

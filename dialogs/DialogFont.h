@@ -9,8 +9,7 @@ inline QFont DialogFont(int pixelSize = 11)
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
     font.setPixelSize(pixelSize);
     // The classic face is narrower than its stand-ins; labels must end before
     // the fields they name.
@@ -19,8 +18,7 @@ inline QFont DialogFont(int pixelSize = 11)
 }
 
 // A label whose size follows its text, with its top left corner at x, y.
-template <class Label = QLabel>
-Label* PlaceLabel(QWidget* parent, const QString& text, int x, int y)
+template <class Label = QLabel> Label* PlaceLabel(QWidget* parent, const QString& text, int x, int y)
 {
     auto* label = new Label(parent);
     label->setText(text);

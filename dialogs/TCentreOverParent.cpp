@@ -66,9 +66,8 @@ bool TCentreOverParent::eventFilter(QObject* watched, QEvent* event)
             // Before the window is mapped: the dialog appears in its place.
             framePending_ = true;
             Centre();
-        } else if (framePending_
-                   && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move
-                       || event->type() == QEvent::Resize)) {
+        } else if (framePending_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Move ||
+                                     event->type() == QEvent::Resize)) {
             const QMargins frame = FrameNow();
             if (!frame.isNull()) {
                 framePending_ = false;

@@ -44,7 +44,7 @@ private:
     QMargins FrameNow() const;
 
     QWidget* dialog_;
-    QMargins assumed_;      // the frame the last placement assumed
+    QMargins assumed_; // the frame the last placement assumed
     bool framePending_ = false;
     static QMargins lastFrame_; // of any dialog of the program, seen last
 };

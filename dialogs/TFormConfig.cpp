@@ -84,8 +84,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     seReportCount = MakeSpinEdit(GroupBox2, QRect(48, 32, 73, 22), 0, 1000000000, 0,
                                  QStringLiteral("Every N counters"));
     Label8 = PlaceLabel(GroupBox2, QStringLiteral("Timer:"), 16, 59);
-    seReportTimer = MakeSpinEdit(GroupBox2, QRect(48, 56, 73, 22), 0, 1000000000, 1,
-                                 QStringLiteral("Every N minutes"));
+    seReportTimer = MakeSpinEdit(GroupBox2, QRect(48, 56, 73, 22), 0, 1000000000, 1, QStringLiteral("Every N minutes"));
 
     bOK = new QPushButton(QStringLiteral("&OK"), this);
     bOK->setGeometry(30, 244, 75, 25);
@@ -97,8 +96,8 @@ TFormConfig::TFormConfig(QWidget* parent)
     for (TColorPanel* panel : {colorZoneLow, colorZoneOK, colorZoneHigh})
         panel->OnClick = [this](void* sender) { colorZoneLowClick(static_cast<TColorPanel*>(sender)); };
 
-    QWidget* order[] = {seMax, eTitle, eMul, colorZoneLow, seZoneLow, colorZoneOK, colorZoneHigh, seZoneHigh,
-                        cbReportZones, seReportCount, seReportTimer, bOK};
+    QWidget* order[] = {seMax,         eTitle,     eMul,          colorZoneLow,  seZoneLow,     colorZoneOK,
+                        colorZoneHigh, seZoneHigh, cbReportZones, seReportCount, seReportTimer, bOK};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -81,5 +81,4 @@ public:
     // The gauge's maximum as the integer the field shows: the nearest
     // integer, halves to even, kept within the 32-bit range.
     static std::int32_t RoundMax(float max);
-
 };

@@ -91,8 +91,9 @@ void TFormShift::Fill(const TShiftDialogValues& values)
     eTargets->setText(QString::fromStdString(values.TargetsText));
     const bool stoppages = values.StopAfter.has_value();
     GroupBox2->setEnabled(stoppages);
-    GroupBox2->setToolTip(stoppages ? QString() : QStringLiteral("Stoppages are kept by the shift record, which this "
-                                                                 "program does not have."));
+    GroupBox2->setToolTip(stoppages ? QString()
+                                    : QStringLiteral("Stoppages are kept by the shift record, which this "
+                                                     "program does not have."));
     cbStopAfter->setChecked(values.StopAfter.value_or(0) > 0);
     seStopAfter->SetValue(values.StopAfter.value_or(0) > 0 ? *values.StopAfter : 60);
     seStopAfter->setEnabled(cbStopAfter->isChecked());

@@ -26,7 +26,7 @@ class QPushButton;
 
 // What the dialog shows and gives back.
 struct TShiftDialogValues {
-    std::string Shifts;                    // the start times as text, readable or not
+    std::string Shifts; // the start times as text, readable or not
     TShiftTargets Targets;
     std::string TargetsText;               // the per-shift list as stored, readable or not
     std::optional<std::int32_t> StopAfter; // seconds, 0 off; none: there are no stoppages here

@@ -145,8 +145,8 @@ void Tfm_About::SetProtocolPath(const QString& path)
     if (!LabelProtocol)
         LabelProtocol = ExtraLabel(this);
     const int width = this->width() - 2 * ExtraLeft;
-    LabelProtocol->setText(QStringLiteral("Protocol file:\n")
-                           + BrokenPath(path, QFontMetrics(LabelProtocol->font()), width));
+    LabelProtocol->setText(QStringLiteral("Protocol file:\n") +
+                           BrokenPath(path, QFontMetrics(LabelProtocol->font()), width));
     LabelProtocol->setToolTip(path);
     PlaceExtras();
 }

@@ -162,14 +162,23 @@ int FitSemiAxis(int h, int w, float t)
     int b = h / 2;
     // f(b) >= b for any real dial, so b never passes h; the bound only
     // matters for a dial without room (w or h of 0 or less).
-    while (b < h && static_cast<float>(h) > f(b))
+    while (b<h&& static_cast<float>(h)> f(b))
         ++b;
     return b - 1;
 }
 
-int RingWidth(int W, int H) { return (W + H) / 25; }
-int TickInset(int W, int H) { return (W + H) / 35; }
-int KnobRadius(int KnobSize, int W, int H) { return (KnobSize * (W + H)) / 400; }
+int RingWidth(int W, int H)
+{
+    return (W + H) / 25;
+}
+int TickInset(int W, int H)
+{
+    return (W + H) / 35;
+}
+int KnobRadius(int KnobSize, int W, int H)
+{
+    return (KnobSize * (W + H)) / 400;
+}
 
 TGaugeLayout CalcLayout(int W, int H, int CharHeight, float StartAngle)
 {
@@ -198,9 +207,9 @@ float LogValueToAngle(const TGaugeScale& s, float v)
 {
     if (!(s.Min > 0.0f) || !(s.Max > 0.0f) || !(v > 0.0f) || s.Max == s.Min)
         return s.StartAngle;
-    const double a = std::log10(static_cast<double>(v) / s.Min) * s.AngularRange
-                         / std::log10(static_cast<double>(s.Max) / s.Min)
-                     + s.StartAngle;
+    const double a = std::log10(static_cast<double>(v) / s.Min) * s.AngularRange /
+                         std::log10(static_cast<double>(s.Max) / s.Min) +
+                     s.StartAngle;
     return Finite(static_cast<float>(a), s.StartAngle);
 }
 

@@ -87,13 +87,13 @@ QString TAnalogMeter::ValueText(float v) const
     // The readout erased is the one drawn before: keep the last two.
     const char separator = GaugeDecimalSeparator();
     for (const TValueText& t : FValueTexts)
-        if (t.Valid && t.Value == v && t.Precision == ValuePrecision() && t.Digits == ValueDigits()
-            && t.Separator == separator)
+        if (t.Valid && t.Value == v && t.Precision == ValuePrecision() && t.Digits == ValueDigits() &&
+            t.Separator == separator)
             return t.Text;
     TValueText& t = FValueTexts[FNextValueText];
     FNextValueText = 1 - FNextValueText;
-    t = {true, v, ValuePrecision(), ValueDigits(), separator,
-         Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), separator))};
+    t = {true,          v,         ValuePrecision(),
+         ValueDigits(), separator, Text(FormatFloatFixed(v, ValuePrecision(), ValueDigits(), separator))};
     return t.Text;
 }
 

@@ -20,8 +20,8 @@
 class TAnalogMeter : public QWidget, public TAnalogMeterModel {
     Q_OBJECT
 public:
-    using TMouseEvent = std::function<void(void* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                                           int X, int Y)>;
+    using TMouseEvent =
+        std::function<void(void* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
 
     explicit TAnalogMeter(QWidget* parent = nullptr);
     ~TAnalogMeter() override;

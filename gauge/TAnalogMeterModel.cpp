@@ -26,25 +26,82 @@ void TAnalogMeterModel::DynamicRedraw()
     Paint();
 }
 
-void TAnalogMeterModel::SetShowBackground(bool v) { Change(FShowBackground, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetCaptionPosition(TCaptionPos v) { Change(FCaptionPosition, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetTickPrecision(std::uint8_t v) { Change(FTickPrecision, v, &TAnalogMeterModel::DynamicRedraw); }
-void TAnalogMeterModel::SetTickDigits(std::uint8_t v) { Change(FTickDigits, v, &TAnalogMeterModel::DynamicRedraw); }
-void TAnalogMeterModel::SetTickValAbbr(bool v) { Change(FTickValAbbr, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetValuePrecision(std::uint8_t v) { Change(FValuePrecision, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetValueDigits(std::uint8_t v) { Change(FValueDigits, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetHighZoneColor(TColor c) { Change(FHighZoneColor, c, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetLowZoneColor(TColor c) { Change(FLowZoneColor, c, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetOKZoneColor(TColor c) { Change(FOKZoneColor, c, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetKnobSize(std::uint8_t v) { Change(FKnobSize, v, &TAnalogMeterModel::DynamicRedraw); }
-void TAnalogMeterModel::SetNeedleWidth(std::uint8_t v) { Change(FNeedleWidth, v, &TAnalogMeterModel::DynamicRedraw); }
-void TAnalogMeterModel::SetTickColor(TColor c) { Change(FTickColor, c, &TAnalogMeterModel::DynamicRedraw); }
-void TAnalogMeterModel::SetShowTicks(bool v) { Change(FShowTicks, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetShowTicksScale(bool v) { Change(FShowTicksScale, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetShowZones(bool v) { Change(FShowZones, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetShowFrame(bool v) { Change(FShowFrame, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetShowValue(bool v) { Change(FShowValue, v, &TAnalogMeterModel::Redraw); }
-void TAnalogMeterModel::SetColor(TColor c) { Change(FColor, c, &TAnalogMeterModel::Redraw); }
+void TAnalogMeterModel::SetShowBackground(bool v)
+{
+    Change(FShowBackground, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetCaptionPosition(TCaptionPos v)
+{
+    Change(FCaptionPosition, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetTickPrecision(std::uint8_t v)
+{
+    Change(FTickPrecision, v, &TAnalogMeterModel::DynamicRedraw);
+}
+void TAnalogMeterModel::SetTickDigits(std::uint8_t v)
+{
+    Change(FTickDigits, v, &TAnalogMeterModel::DynamicRedraw);
+}
+void TAnalogMeterModel::SetTickValAbbr(bool v)
+{
+    Change(FTickValAbbr, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetValuePrecision(std::uint8_t v)
+{
+    Change(FValuePrecision, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetValueDigits(std::uint8_t v)
+{
+    Change(FValueDigits, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetHighZoneColor(TColor c)
+{
+    Change(FHighZoneColor, c, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetLowZoneColor(TColor c)
+{
+    Change(FLowZoneColor, c, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetOKZoneColor(TColor c)
+{
+    Change(FOKZoneColor, c, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetKnobSize(std::uint8_t v)
+{
+    Change(FKnobSize, v, &TAnalogMeterModel::DynamicRedraw);
+}
+void TAnalogMeterModel::SetNeedleWidth(std::uint8_t v)
+{
+    Change(FNeedleWidth, v, &TAnalogMeterModel::DynamicRedraw);
+}
+void TAnalogMeterModel::SetTickColor(TColor c)
+{
+    Change(FTickColor, c, &TAnalogMeterModel::DynamicRedraw);
+}
+void TAnalogMeterModel::SetShowTicks(bool v)
+{
+    Change(FShowTicks, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetShowTicksScale(bool v)
+{
+    Change(FShowTicksScale, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetShowZones(bool v)
+{
+    Change(FShowZones, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetShowFrame(bool v)
+{
+    Change(FShowFrame, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetShowValue(bool v)
+{
+    Change(FShowValue, v, &TAnalogMeterModel::Redraw);
+}
+void TAnalogMeterModel::SetColor(TColor c)
+{
+    Change(FColor, c, &TAnalogMeterModel::Redraw);
+}
 
 void TAnalogMeterModel::SetTickCount(std::uint8_t v)
 {
@@ -155,14 +212,21 @@ void TAnalogMeterModel::MoveZoneBoundary(float x, bool low)
         Raise(onRise, Sender);
 }
 
-void TAnalogMeterModel::SetLowZoneValue(float x) { MoveZoneBoundary(x, true); }
-void TAnalogMeterModel::SetHighZoneValue(float x) { MoveZoneBoundary(x, false); }
+void TAnalogMeterModel::SetLowZoneValue(float x)
+{
+    MoveZoneBoundary(x, true);
+}
+void TAnalogMeterModel::SetHighZoneValue(float x)
+{
+    MoveZoneBoundary(x, false);
+}
 
 std::uint8_t TAnalogMeterModel::ZonePercent(float zoneValue) const
 {
     if (FMax == FMin)
         return 0;
-    const double p = std::nearbyint((static_cast<double>(zoneValue) - FMin) * 100.0 / (static_cast<double>(FMax) - FMin));
+    const double p = std::nearbyint((static_cast<double>(zoneValue) - FMin) * 100.0 /
+                                    (static_cast<double>(FMax) - FMin));
     if (!std::isfinite(p) || std::fabs(p) > 1e15)
         return 0;
     return static_cast<std::uint8_t>(static_cast<std::int64_t>(p) & 0xFF);
@@ -174,8 +238,14 @@ float TAnalogMeterModel::PercentValue(std::uint8_t p) const
     return static_cast<float>(FMin + (static_cast<double>(FMax) - FMin) * p / 100.0);
 }
 
-void TAnalogMeterModel::SetLowZone(std::uint8_t p) { SetLowZoneValue(PercentValue(p)); }
-void TAnalogMeterModel::SetHighZone(std::uint8_t p) { SetHighZoneValue(PercentValue(p)); }
+void TAnalogMeterModel::SetLowZone(std::uint8_t p)
+{
+    SetLowZoneValue(PercentValue(p));
+}
+void TAnalogMeterModel::SetHighZone(std::uint8_t p)
+{
+    SetHighZoneValue(PercentValue(p));
+}
 
 void TAnalogMeterModel::SetMin(float x)
 {

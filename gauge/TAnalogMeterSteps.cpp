@@ -39,10 +39,10 @@ void TAnalogMeter::DrawZones()
     const TGaugeScale s = Scale();
     const TGaugePoint S = EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, StartAngle());
     const TGaugePoint E = MirroredEllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, StartAngle());
-    const TGaugePoint PL =
-        EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, NeedleAngle(s, LogScale(), LowZoneValue()));
-    const TGaugePoint PH =
-        EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB, NeedleAngle(s, LogScale(), HighZoneValue()));
+    const TGaugePoint PL = EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB,
+                                        NeedleAngle(s, LogScale(), LowZoneValue()));
+    const TGaugePoint PH = EllipsePoint(L.CenterX, L.CenterY, L.OuterA, L.OuterB,
+                                        NeedleAngle(s, LogScale(), HighZoneValue()));
     // A zone whose two ends meet on the dial is a full ring only when it
     // spans the whole scale of a full circle; a narrower one is left out.
     auto whole = [&](float from, float to) { return AngularRange() == 360 && from == Min() && to == Max(); };

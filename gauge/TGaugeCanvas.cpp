@@ -45,7 +45,10 @@ double RayAngle(const Box& box, int x, int y)
 } // namespace
 
 TGaugeCanvas::TGaugeCanvas() = default;
-TGaugeCanvas::~TGaugeCanvas() { End(); }
+TGaugeCanvas::~TGaugeCanvas()
+{
+    End();
+}
 
 void TGaugeCanvas::Resize(int w, int h, qreal devicePixelRatio)
 {
@@ -54,8 +57,7 @@ void TGaugeCanvas::Resize(int w, int h, qreal devicePixelRatio)
         FImage = QImage();
         return;
     }
-    FImage = QImage(int(std::ceil(w * devicePixelRatio)), int(std::ceil(h * devicePixelRatio)),
-                    QImage::Format_RGB32);
+    FImage = QImage(int(std::ceil(w * devicePixelRatio)), int(std::ceil(h * devicePixelRatio)), QImage::Format_RGB32);
     FImage.setDevicePixelRatio(devicePixelRatio);
     FImage.fill(Qt::white);
 }
@@ -181,8 +183,7 @@ void TGaugeCanvas::FillEllipse(int l, int t, int r, int b, TColor color)
     p.drawEllipse(box.Figure());
 }
 
-void TGaugeCanvas::ArcOrPie(bool pie, int l, int t, int r, int b, int x1, int y1, int x2, int y2,
-                            bool wholeWhenSame)
+void TGaugeCanvas::ArcOrPie(bool pie, int l, int t, int r, int b, int x1, int y1, int x2, int y2, bool wholeWhenSame)
 {
     const Box box = Normalised(l, t, r, b);
     if (IsEmpty() || box.Empty())

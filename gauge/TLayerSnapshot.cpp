@@ -10,8 +10,8 @@ constexpr QRgb kWhite = 0xFFFFFFFFu;
 bool TLayerSnapshot::Take(const QImage& onBlack, const QImage& onWhite)
 {
     Clear();
-    if (onBlack.isNull() || onBlack.size() != onWhite.size() || onBlack.format() != QImage::Format_RGB32
-        || onWhite.format() != QImage::Format_RGB32)
+    if (onBlack.isNull() || onBlack.size() != onWhite.size() || onBlack.format() != QImage::Format_RGB32 ||
+        onWhite.format() != QImage::Format_RGB32)
         return false;
     std::vector<TSpan> spans;
     const int w = onBlack.width();

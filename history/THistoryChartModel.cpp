@@ -51,8 +51,8 @@ THistoryChartModel::THistoryChartModel(const TDayHistory& day, const QTimeZone& 
         countLine_.push_back({beginUtcMs_, 0});
         for (std::size_t q = 0; q < day.RunningCount.size(); ++q) {
             count = day.RunningCount[q];
-            const std::int64_t end =
-                std::min(firstQuarterUtcMs_ + static_cast<std::int64_t>(q + 1) * TDayHistory::QuarterMs, endUtcMs_);
+            const std::int64_t end = std::min(
+                firstQuarterUtcMs_ + static_cast<std::int64_t>(q + 1) * TDayHistory::QuarterMs, endUtcMs_);
             if (end >= nowUtcMs) {
                 countLine_.push_back({nowUtcMs, count});
                 break;

@@ -40,7 +40,7 @@ struct TChartScale {
 // A full hour of the local clock within the span.
 struct THourTick {
     std::int64_t UtcMs = 0;
-    int Hour = 0; // 0..23, local
+    int Hour = 0;  // 0..23, local
     QString Label; // "06:00"
 };
 

@@ -23,8 +23,7 @@
 
 #include <cmath>
 
-THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone zone, TUtcClock clock,
-                               QWidget* parent)
+THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone zone, TUtcClock clock, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , source_(source)
     , plan_(std::move(plan))
@@ -61,9 +60,10 @@ THistoryWindow::THistoryWindow(IRecordSource& source, TShiftPlan plan, QTimeZone
         QStringList starts;
         for (std::size_t k = 0; k < plan_.Starts().size(); ++k)
             starts.append(plan_.Name(k).left(5));
-        planNote_->setText(QStringLiteral("The setting Shifts, \"%1\", cannot be read (shift starts are HH:MM separated "
-                                          "by commas); the default shifts, starting at %2, are shown.")
-                               .arg(plan_.Unread(), starts.join(QStringLiteral(", "))));
+        planNote_->setText(
+            QStringLiteral("The setting Shifts, \"%1\", cannot be read (shift starts are HH:MM separated "
+                           "by commas); the default shifts, starting at %2, are shown.")
+                .arg(plan_.Unread(), starts.join(QStringLiteral(", "))));
     }
     planNote_->setVisible(!plan_.ReadWhole());
 

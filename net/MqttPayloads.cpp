@@ -99,17 +99,21 @@ std::string IsoTime(const TWallTime& t)
 
 bool PlausibleTime(const TWallTime& t)
 {
-    return t.EpochSeconds >= FirstSecond && t.EpochSeconds <= LastSecond && t.OffsetSeconds >= -MaxOffset
-           && t.OffsetSeconds <= MaxOffset;
+    return t.EpochSeconds >= FirstSecond && t.EpochSeconds <= LastSecond && t.OffsetSeconds >= -MaxOffset &&
+           t.OffsetSeconds <= MaxOffset;
 }
 
 const char* ZoneWord(TRateZone zone)
 {
     switch (zone) {
-    case TRateZone::Low: return "low";
-    case TRateZone::Ok: return "ok";
-    case TRateZone::High: return "high";
-    case TRateZone::None: break;
+    case TRateZone::Low:
+        return "low";
+    case TRateZone::Ok:
+        return "ok";
+    case TRateZone::High:
+        return "high";
+    case TRateZone::None:
+        break;
     }
     return "none";
 }

@@ -11,7 +11,7 @@
 
 // A moment of wall-clock time with the local offset from UTC in effect then.
 struct TWallTime {
-    std::int64_t EpochSeconds = 0; // seconds since 1970-01-01T00:00:00Z
+    std::int64_t EpochSeconds = 0;  // seconds since 1970-01-01T00:00:00Z
     std::int32_t OffsetSeconds = 0; // local time minus UTC
 };
 
@@ -46,7 +46,7 @@ struct TCountState {
     bool Running = false;
     TRateZone Zone = TRateZone::None;
     TWallTime Time;
-    double GaugeRate = 0;            // as the gauge shows it; as Rate
+    double GaugeRate = 0;              // as the gauge shows it; as Rate
     std::optional<TMqttShift> Shift{}; // none: the state tells no shift
 };
 

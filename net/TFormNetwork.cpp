@@ -130,8 +130,9 @@ void TFormNetwork::accept()
 {
     const QString text = edTopic->text().trimmed();
     // Half a surrogate pair would reach the broker as U+FFFD, another topic.
-    const std::string problem =
-        !text.isValidUtf16() ? "is not valid Unicode" : text.isEmpty() ? "" : TopicPrefixProblem(text.toStdString());
+    const std::string problem = !text.isValidUtf16() ? "is not valid Unicode"
+                                : text.isEmpty()     ? ""
+                                                     : TopicPrefixProblem(text.toStdString());
     if (!problem.empty()) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("The topic prefix %1.\n\nA prefix is at most 200 bytes of UTF-8 without "

@@ -11,25 +11,36 @@
 const char* StateText(TMqttState state)
 {
     switch (state) {
-    case TMqttState::Trying: return "trying";
-    case TMqttState::Connected: return "connected";
-    case TMqttState::BadPassword: return "bad password";
-    case TMqttState::TlsFailure: return "TLS failure";
-    case TMqttState::HostNotFound: return "host not found";
-    case TMqttState::Refused: return "refused";
-    case TMqttState::LibraryMissing: return "library missing";
-    case TMqttState::BadTopic: return "bad topic";
-    case TMqttState::Stalled: return "waiting";
-    case TMqttState::KeyringSilent: return "keyring";
-    case TMqttState::Failed: return "failed";
+    case TMqttState::Trying:
+        return "trying";
+    case TMqttState::Connected:
+        return "connected";
+    case TMqttState::BadPassword:
+        return "bad password";
+    case TMqttState::TlsFailure:
+        return "TLS failure";
+    case TMqttState::HostNotFound:
+        return "host not found";
+    case TMqttState::Refused:
+        return "refused";
+    case TMqttState::LibraryMissing:
+        return "library missing";
+    case TMqttState::BadTopic:
+        return "bad topic";
+    case TMqttState::Stalled:
+        return "waiting";
+    case TMqttState::KeyringSilent:
+        return "keyring";
+    case TMqttState::Failed:
+        return "failed";
     }
     return "";
 }
 
 bool PassingState(TMqttState state)
 {
-    return state == TMqttState::Trying || state == TMqttState::Stalled || state == TMqttState::KeyringSilent
-           || state == TMqttState::Failed;
+    return state == TMqttState::Trying || state == TMqttState::Stalled || state == TMqttState::KeyringSilent ||
+           state == TMqttState::Failed;
 }
 
 TMqttClient::TShared::TShared(TMqttOptions o, std::filesystem::path file, std::size_t capacity, std::uint64_t runId)
@@ -63,7 +74,8 @@ bool TMqttClient::TShared::Pause(std::chrono::milliseconds wait)
 {
     const auto until = std::chrono::steady_clock::now() + wait;
     while (!Stopping()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return true;
         wake.Wait(-1, false, std::min(left, std::chrono::milliseconds(1000)));

@@ -49,8 +49,8 @@ bool TMqttSession::Run()
         }
         if (rc != MOSQ_ERR_SUCCESS) {
             if (accepted)
-                s_.SetStatus(TMqttState::Trying, rc == MOSQ_ERR_KEEPALIVE ? "the broker stopped answering"
-                                                                          : "connection lost");
+                s_.SetStatus(TMqttState::Trying,
+                             rc == MOSQ_ERR_KEEPALIVE ? "the broker stopped answering" : "connection lost");
             else
                 Failed(rc, errno);
             return accepted;
@@ -79,12 +79,10 @@ bool TMqttSession::Prepare()
         CallFailed("choosing MQTT 3.1.1", rc);
         return false;
     }
-    mq_.mosquitto_connect_callback_set(m_, [](mosquitto*, void* self, int code) {
-        static_cast<TMqttSession*>(self)->connack_ = code;
-    });
-    mq_.mosquitto_publish_callback_set(m_, [](mosquitto*, void* self, int mid) {
-        static_cast<TMqttSession*>(self)->Acknowledged(mid);
-    });
+    mq_.mosquitto_connect_callback_set(
+        m_, [](mosquitto*, void* self, int code) { static_cast<TMqttSession*>(self)->connack_ = code; });
+    mq_.mosquitto_publish_callback_set(
+        m_, [](mosquitto*, void* self, int mid) { static_cast<TMqttSession*>(self)->Acknowledged(mid); });
     rc = mq_.mosquitto_will_set(m_, statusTopic_.c_str(), 7, "offline", 1, true);
     if (rc != MOSQ_ERR_SUCCESS) {
         CallFailed("setting the will", rc);
@@ -173,8 +171,8 @@ int TMqttSession::Step(std::chrono::milliseconds timeout)
 bool TMqttSession::Publish(const std::string& topic, const std::string& payload, int qos, bool retain, int* mid)
 {
     int id = 0;
-    const int rc =
-        mq_.mosquitto_publish(m_, &id, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos, retain);
+    const int rc = mq_.mosquitto_publish(m_, &id, topic.c_str(), static_cast<int>(payload.size()), payload.data(), qos,
+                                         retain);
     if (rc != MOSQ_ERR_SUCCESS) {
         publishFailed_ = true;
         if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST)
@@ -210,7 +208,7 @@ bool TMqttSession::SendWaiting()
                 break;
             }
             batch.emplace_back(e->Seq, EventPayload(e->Seq, e->Count, e->Word, e->Time,
-                                                       e->Run != 0 ? std::optional(e->Run) : std::nullopt));
+                                                    e->Run != 0 ? std::optional(e->Run) : std::nullopt));
             ++nextToSend_;
         }
     }
@@ -276,9 +274,9 @@ void TMqttSession::WatchAcknowledgements()
         waiting = s_.outbox.Size();
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - oldest).count();
-    s_.SetStatus(TMqttState::Stalled, ConnectedText() + ", but the broker has not acknowledged an event for "
-                                          + std::to_string(seconds) + " s; " + std::to_string(waiting)
-                                          + " events waiting");
+    s_.SetStatus(TMqttState::Stalled, ConnectedText() + ", but the broker has not acknowledged an event for " +
+                                          std::to_string(seconds) + " s; " + std::to_string(waiting) +
+                                          " events waiting");
 }
 
 void TMqttSession::SayOffline()

@@ -46,8 +46,7 @@ std::string UnescapeWord(std::string_view text)
     return out;
 }
 
-template <class T>
-void AppendNumber(std::string& out, T value, int base = 10)
+template <class T> void AppendNumber(std::string& out, T value, int base = 10)
 {
     char buf[24];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, value, base).ptr);
@@ -62,8 +61,7 @@ std::string_view Field(std::string_view& rest)
     return field;
 }
 
-template <class T>
-bool Number(std::string_view field, T& value, int base = 10)
+template <class T> bool Number(std::string_view field, T& value, int base = 10)
 {
     const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value, base);
     return !field.empty() && ec == std::errc() && end == field.data() + field.size();
@@ -86,7 +84,8 @@ bool RegularOrNothing(const std::filesystem::path& file)
 {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
+    return status.type() == std::filesystem::file_type::not_found ||
+           status.type() == std::filesystem::file_type::regular;
 }
 
 } // namespace
@@ -107,14 +106,22 @@ void TOutbox::Load(std::uint64_t usedThrough)
         std::filesystem::create_directories(file_.parent_path(), ec);
     const TSmallFileRead read = ReadSmallFile(file_, MaxJournalBytes);
     switch (read.Status) {
-    case TSmallFileStatus::Ok: Parse(read.Content, usedThrough); return;
+    case TSmallFileStatus::Ok:
+        Parse(read.Content, usedThrough);
+        return;
     case TSmallFileStatus::Missing:
         nextSeq_ = usedThrough + 1;
         Compact(); // the journal starts with the next number
         return;
-    case TSmallFileStatus::NotRegular: damage_ = "is not a regular file"; break;
-    case TSmallFileStatus::TooLarge: damage_ = "is too large to be read"; break;
-    case TSmallFileStatus::Unreadable: damage_ = "cannot be read"; break;
+    case TSmallFileStatus::NotRegular:
+        damage_ = "is not a regular file";
+        break;
+    case TSmallFileStatus::TooLarge:
+        damage_ = "is too large to be read";
+        break;
+    case TSmallFileStatus::Unreadable:
+        damage_ = "cannot be read";
+        break;
     }
     // Whatever is in the way stays as it is; the events live in memory.
     damage_ = "The outbox " + file_.string() + " " + damage_ + ": it is left as it is, and events wait in memory only.";
@@ -160,9 +167,9 @@ void TOutbox::Parse(const std::string& content, std::uint64_t usedThrough)
             TOutboxEvent e;
             e.Seq = seq;
             std::uint64_t run = 0;
-            if ((kind == "R" && (!Number(Field(rest), run, 16) || run == 0)) || !Number(Field(rest), e.Count)
-                || !Number(Field(rest), e.Time.EpochSeconds) || !Number(Field(rest), e.Time.OffsetSeconds)
-                || !PlausibleTime(e.Time)) {
+            if ((kind == "R" && (!Number(Field(rest), run, 16) || run == 0)) || !Number(Field(rest), e.Count) ||
+                !Number(Field(rest), e.Time.EpochSeconds) || !Number(Field(rest), e.Time.OffsetSeconds) ||
+                !PlausibleTime(e.Time)) {
                 ++unreadable;
                 continue;
             }
@@ -197,18 +204,18 @@ void TOutbox::Parse(const std::string& content, std::uint64_t usedThrough)
     finishedLines_ = lines > events_.size() ? lines - events_.size() : 0;
 
     const std::string where = "The outbox " + file_.string();
-    const std::string renumbered = "its " + std::to_string(events_.size())
-                                   + " waiting events were kept and numbered anew from "
-                                   + std::to_string(events_.empty() ? nextSeq_ : events_.front().Seq) + ".";
-    const std::string lost =
-        unreadable == 0 ? std::string()
-                        : std::to_string(unreadable) + (unreadable == 1 ? " line" : " lines") + " could not be read";
+    const std::string renumbered = "its " + std::to_string(events_.size()) +
+                                   " waiting events were kept and numbered anew from " +
+                                   std::to_string(events_.empty() ? nextSeq_ : events_.front().Seq) + ".";
+    const std::string lost = unreadable == 0 ? std::string()
+                                             : std::to_string(unreadable) + (unreadable == 1 ? " line" : " lines") +
+                                                   " could not be read";
     if (disordered)
-        damage_ = where + " was damaged (event numbers out of order" + (lost.empty() ? "" : "; " + lost) + "): "
-                  + renumbered;
+        damage_ = where + " was damaged (event numbers out of order" + (lost.empty() ? "" : "; " + lost) +
+                  "): " + renumbered;
     else if (!lost.empty())
-        damage_ = where + " was damaged: " + lost + " and " + (unreadable == 1 ? "was" : "were") + " left out."
-                  + (overtaken ? " " + renumbered : "");
+        damage_ = where + " was damaged: " + lost + " and " + (unreadable == 1 ? "was" : "were") + " left out." +
+                  (overtaken ? " " + renumbered : "");
     else if (overtaken)
         damage_ = where + " missed events while it could not be written: " + renumbered;
     if (disordered || overtaken || unreadable > 0 || torn || finishedLines_ > 64)

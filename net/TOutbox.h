@@ -56,8 +56,7 @@ public:
     // `usedThrough`: the highest number an earlier run is known to have
     // given, as kept outside the journal (0: none); no event gets it or a
     // lower one again.
-    explicit TOutbox(std::filesystem::path file, std::size_t capacity = DefaultCapacity,
-                     std::uint64_t usedThrough = 0);
+    explicit TOutbox(std::filesystem::path file, std::size_t capacity = DefaultCapacity, std::uint64_t usedThrough = 0);
     ~TOutbox();
     TOutbox(const TOutbox&) = delete;
     TOutbox& operator=(const TOutbox&) = delete;

@@ -58,8 +58,7 @@ void TPasswordKeeper::Post(std::function<void()> job)
     queue_->changed.notify_all();
 }
 
-void TPasswordKeeper::Protect(std::string id, std::string password,
-                              std::function<void(const std::string& stored)> done)
+void TPasswordKeeper::Protect(std::string id, std::string password, std::function<void(const std::string& stored)> done)
 {
     IPasswordVault& vault = vault_;
     Post([&vault, id = std::move(id), password = std::move(password), done = std::move(done)] {

@@ -21,7 +21,7 @@ public:
     struct TReady {
         bool Readable = false; // or closed, or failed: reading tells which
         bool Writable = false;
-        bool Failed = false;   // the wait itself failed
+        bool Failed = false; // the wait itself failed
     };
     // Waits until Signal, until `socket` (-1: none) can be read (or written,
     // with `write`), or until `timeout` has passed; a signal is used up.

@@ -37,10 +37,22 @@ constexpr TColor clBtnHighlight = SystemColor(20);
 constexpr TColor cl3DLight = SystemColor(22);
 
 // Red, green and blue of a plain (non-system) colour.
-constexpr int ColorRed(TColor c) { return c & 0xFF; }
-constexpr int ColorGreen(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int ColorBlue(TColor c) { return (c >> 16) & 0xFF; }
-constexpr TColor RGBColor(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
+constexpr int ColorRed(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int ColorGreen(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int ColorBlue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
+constexpr TColor RGBColor(int r, int g, int b)
+{
+    return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
+}
 
 // An event callback that carries only its sender. Empty means no handler.
 using TNotifyEvent = std::function<void(void* Sender)>;

@@ -9,7 +9,8 @@
 QStringList RecordModuleFolders(const QString& exeFolder)
 {
     QStringList folders{QDir::cleanPath(exeFolder)};
-    const QString installed = QDir::cleanPath(QDir(exeFolder).filePath(QStringLiteral(PIECECOUNT_MODULE_DIR_FROM_BINDIR)));
+    const QString installed = QDir::cleanPath(
+        QDir(exeFolder).filePath(QStringLiteral(PIECECOUNT_MODULE_DIR_FROM_BINDIR)));
     if (!folders.contains(installed))
         folders.push_back(installed);
     return folders;

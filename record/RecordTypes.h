@@ -11,10 +11,10 @@
 
 // One minute of counting.
 struct TMinuteRecord {
-    std::int64_t UtcMinute = 0;    // minutes since the epoch, UTC
+    std::int64_t UtcMinute = 0;     // minutes since the epoch, UTC
     std::int32_t OffsetSeconds = 0; // local time - UTC at that minute
     std::int64_t Pieces = 0;
-    std::int64_t RunningMs = 0;    // milliseconds of the minute a run went on
+    std::int64_t RunningMs = 0; // milliseconds of the minute a run went on
     bool operator==(const TMinuteRecord&) const = default;
 };
 
@@ -32,7 +32,7 @@ struct TEventRecord {
 struct TStoppageRecord {
     static constexpr std::int64_t Open = -1;
     std::int64_t BeginUtcMs = 0;
-    std::int64_t EndUtcMs = Open; // Open while it lasts
+    std::int64_t EndUtcMs = Open;   // Open while it lasts
     std::int32_t OffsetSeconds = 0; // at its beginning
     bool operator==(const TStoppageRecord&) const = default;
 };

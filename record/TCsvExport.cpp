@@ -54,23 +54,25 @@ std::int64_t TCsvExport::Write(IRecordSource& source, const std::optional<QDate>
     const std::int64_t fromMinute = from ? firstDay * 1440 - kSlackMinutes : std::numeric_limits<std::int64_t>::min();
     const std::int64_t toMinute = to ? (lastDay + 1) * 1440 + kSlackMinutes : std::numeric_limits<std::int64_t>::max();
 
-    return WriteRows(source, fromMinute, toMinute,
-                     [&](const TMinuteRecord& m) {
-                         const std::int64_t day = FloorDiv(m.UtcMinute + m.OffsetSeconds / 60, 1440);
-                         return day >= firstDay && day <= lastDay;
-                     },
-                     out);
+    return WriteRows(
+        source, fromMinute, toMinute,
+        [&](const TMinuteRecord& m) {
+            const std::int64_t day = FloorDiv(m.UtcMinute + m.OffsetSeconds / 60, 1440);
+            return day >= firstDay && day <= lastDay;
+        },
+        out);
 }
 
 std::int64_t TCsvExport::WriteSpan(IRecordSource& source, std::int64_t fromUtcMs, std::int64_t toUtcMs, QIODevice& out)
 {
     constexpr std::int64_t minuteMs = 60000;
-    return WriteRows(source, FloorDiv(fromUtcMs, minuteMs), FloorDiv(toUtcMs + minuteMs - 1, minuteMs),
-                     [&](const TMinuteRecord& m) {
-                         const std::int64_t at = m.UtcMinute * minuteMs;
-                         return at >= fromUtcMs && at < toUtcMs;
-                     },
-                     out);
+    return WriteRows(
+        source, FloorDiv(fromUtcMs, minuteMs), FloorDiv(toUtcMs + minuteMs - 1, minuteMs),
+        [&](const TMinuteRecord& m) {
+            const std::int64_t at = m.UtcMinute * minuteMs;
+            return at >= fromUtcMs && at < toUtcMs;
+        },
+        out);
 }
 
 std::int64_t TCsvExport::WriteRows(IRecordSource& source, std::int64_t fromMinute, std::int64_t toMinute,

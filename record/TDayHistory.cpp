@@ -46,13 +46,15 @@ TDayHistory TDayHistory::Build(IRecordSource& source, const QDate& day, const QT
     h.BeginUtcMs = LocalStartUtcMs(day, FirstStart(plan), zone);
     h.EndUtcMs = LocalStartUtcMs(day.addDays(1), FirstStart(plan), zone);
     h.NextDayUtcMs = LocalStartUtcMs(day.addDays(1), 0, zone);
-    const std::int64_t beginLocalMs = h.BeginUtcMs + zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(h.BeginUtcMs)) * 1000LL;
+    const std::int64_t beginLocalMs = h.BeginUtcMs +
+                                      zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(h.BeginUtcMs)) * 1000LL;
     h.FirstQuarterUtcMs = h.BeginUtcMs - (beginLocalMs - FloorDiv(beginLocalMs, QuarterMs) * QuarterMs);
-    const auto quarters = static_cast<std::size_t>(FloorDiv(h.EndUtcMs - h.FirstQuarterUtcMs + QuarterMs - 1, QuarterMs));
+    const auto quarters = static_cast<std::size_t>(
+        FloorDiv(h.EndUtcMs - h.FirstQuarterUtcMs + QuarterMs - 1, QuarterMs));
     h.QuarterPieces.assign(quarters, 0);
 
-    const std::vector<TMinuteRecord> minutes =
-        source.Minutes(FloorDiv(h.BeginUtcMs, kMinuteMs), FloorDiv(h.EndUtcMs + kMinuteMs - 1, kMinuteMs));
+    const std::vector<TMinuteRecord> minutes = source.Minutes(FloorDiv(h.BeginUtcMs, kMinuteMs),
+                                                              FloorDiv(h.EndUtcMs + kMinuteMs - 1, kMinuteMs));
     const std::vector<TStoppageRecord> stoppages = source.Stoppages(h.BeginUtcMs, h.EndUtcMs);
 
     // The bars, by true time: a day with a change of daylight-saving time
@@ -95,7 +97,8 @@ TDayHistory TDayHistory::Build(IRecordSource& source, const QDate& day, const QT
             }
         }
         for (const TStoppageRecord& s : stoppages) {
-            const std::int64_t overlap = std::min(StoppageEnd(s, nowUtcMs), t.EndUtcMs) - std::max(s.BeginUtcMs, t.BeginUtcMs);
+            const std::int64_t overlap = std::min(StoppageEnd(s, nowUtcMs), t.EndUtcMs) -
+                                         std::max(s.BeginUtcMs, t.BeginUtcMs);
             if (overlap > 0)
                 t.StoppageMs += overlap;
         }

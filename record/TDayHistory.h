@@ -12,13 +12,13 @@
 
 // The totals of one shift.
 struct TShiftTotals {
-    QString Name;              // "06:00-14:00"
+    QString Name; // "06:00-14:00"
     std::int64_t BeginUtcMs = 0;
     std::int64_t EndUtcMs = 0;
     std::int64_t Pieces = 0;
     std::int64_t RunningMs = 0;
     std::int64_t StoppageMs = 0;
-    double RatePerHour = 0;    // pieces per hour of running time
+    double RatePerHour = 0; // pieces per hour of running time
 };
 
 // A stretch of time, [BeginUtcMs, EndUtcMs).

@@ -44,7 +44,10 @@ TRecordWriter* TRecordKeeper::Writer()
         return nullptr;
     }
     writer_ = std::make_unique<TRecordWriter>(std::move(store_));
-    writer_->OnProblem = [this] { QMetaObject::invokeMethod(this, [this] { TellProblems(); }, Qt::QueuedConnection); };
+    writer_->OnProblem = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { TellProblems(); }, Qt::QueuedConnection);
+    };
     writer_->OnFirstUse = [this] {
         if (OnFirstUse)
             OnFirstUse();
@@ -83,7 +86,8 @@ void TRecordKeeper::WriteSoon()
     if (writeQueued_)
         return;
     writeQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] { Write(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Write(); }, Qt::QueuedConnection);
 }
 
 bool TRecordKeeper::HandOver()

@@ -31,6 +31,6 @@ QString TShiftPlan::Unreadable(const QString& text)
 
 QString TShiftPlan::Name(std::size_t shift) const
 {
-    return QString::fromStdString(TShiftTimes::ClockText(starts_.at(shift)) + "-"
-                                  + TShiftTimes::ClockText(starts_[(shift + 1) % starts_.size()]));
+    return QString::fromStdString(TShiftTimes::ClockText(starts_.at(shift)) + "-" +
+                                  TShiftTimes::ClockText(starts_[(shift + 1) % starts_.size()]));
 }

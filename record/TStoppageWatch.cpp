@@ -71,10 +71,13 @@ void TStoppageWatch::OnPortLost(bool lost)
 void TStoppageWatch::End(bool byPiece)
 {
     stopped_ = false;
-    QMetaObject::invokeMethod(this, [this, byPiece] {
-        if (OnEnded)
-            OnEnded(byPiece);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, byPiece] {
+            if (OnEnded)
+                OnEnded(byPiece);
+        },
+        Qt::QueuedConnection);
 }
 
 void TStoppageWatch::Check()

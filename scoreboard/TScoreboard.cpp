@@ -37,8 +37,7 @@ qreal DigitHeightRatio()
 
 // Caption and title text drawn in one line as large as `box` allows, cut
 // short with "…" where even half that size would not fit.
-void DrawLine(QPainter& p, const QRectF& box, const QString& text, const QColor& color, bool bold,
-              Qt::Alignment align)
+void DrawLine(QPainter& p, const QRectF& box, const QString& text, const QColor& color, bool bold, Qt::Alignment align)
 {
     if (text.isEmpty() || box.isEmpty())
         return;

@@ -22,9 +22,9 @@ public:
         PartTitle = 1u << 0,
         PartCount = 1u << 1,
         PartRate = 1u << 2,
-        PartShift = 1u << 3,    // this shift's name and count
-        PartPace = 1u << 4,     // expected count and difference
-        PartLayout = 1u << 5,   // a row came or went: everything moves
+        PartShift = 1u << 3,  // this shift's name and count
+        PartPace = 1u << 4,   // expected count and difference
+        PartLayout = 1u << 5, // a row came or went: everything moves
     };
     // The count's face, as on the main window's count panel.
     enum class TFace { Counting, Stoppage, Lost };

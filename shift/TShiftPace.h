@@ -20,12 +20,12 @@
 
 // A shift of the plan on a given day, and how far it has come.
 struct TShiftState {
-    std::size_t Index = 0;          // of the plan's shifts, 0 the earliest start
-    std::string Name;               // "06:00-14:00"
-    std::int64_t BeginUtcMs = 0;    // its planned start
-    std::int64_t EndUtcMs = 0;      // the next shift's start
-    std::int64_t NowUtcMs = 0;      // when this state was taken
-    std::int64_t Count = 0;         // pieces counted in it
+    std::size_t Index = 0;       // of the plan's shifts, 0 the earliest start
+    std::string Name;            // "06:00-14:00"
+    std::int64_t BeginUtcMs = 0; // its planned start
+    std::int64_t EndUtcMs = 0;   // the next shift's start
+    std::int64_t NowUtcMs = 0;   // when this state was taken
+    std::int64_t Count = 0;      // pieces counted in it
     std::optional<std::int32_t> Target;
     // Pieces the target expects by now: Target x (now - begin) / (end -
     // begin), rounded down; 0 without a target.

@@ -97,9 +97,9 @@ std::string TShiftTimes::Unreadable(const std::string& text)
     const TShiftTimes defaults = Defaults();
     for (const int start : defaults.Starts())
         starts += (starts.empty() ? "" : ", ") + ClockText(start);
-    return "The setting Shifts, \"" + text
-           + "\", cannot be read (shift starts are HH:MM separated by commas); the default shifts, starting at "
-           + starts + ", are used.";
+    return "The setting Shifts, \"" + text +
+           "\", cannot be read (shift starts are HH:MM separated by commas); the default shifts, starting at " +
+           starts + ", are used.";
 }
 
 std::string TShiftTimes::Name(std::size_t shift) const

@@ -55,7 +55,8 @@ public:
     testing::AssertionResult Took() const
     {
         if (!Ok)
-            return testing::AssertionFailure() << name_ << " is not installed (scripts/install-deps --tests generates it)";
+            return testing::AssertionFailure()
+                   << name_ << " is not installed (scripts/install-deps --tests generates it)";
         const QString grouped = QLocale().toString(1234567);
         if (grouped != QStringLiteral("1.234.567") && grouped != QString::fromUtf8("1\u202f234\u202f567"))
             return testing::AssertionFailure() << name_ << " groups 1234567 as " << grouped.toStdString();

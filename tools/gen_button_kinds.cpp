@@ -62,24 +62,11 @@ void Cross(QPainter& p)
 void Question(QImage& img)
 {
     PaintGrid(img, 0, 0,
-              {"..................",
-               "..................",
-               ".......tttt.......",
-               ".....ttCCCCtt.....",
-               "....tCCCttCCCt....",
-               "....tCCt..tCCCt...",
-               ".....tt...tCCCt...",
-               ".........tCCCt....",
-               "........tCCCt.....",
-               ".......tCCCt......",
-               ".......tCCt.......",
-               ".......tCCt.......",
-               "........tt........",
-               "..................",
-               ".......tCCt.......",
-               ".......tCCt.......",
-               "........tt........",
-               ".................."},
+              {"..................", "..................", ".......tttt.......", ".....ttCCCCtt.....",
+               "....tCCCttCCCt....", "....tCCt..tCCCt...", ".....tt...tCCCt...", ".........tCCCt....",
+               "........tCCCt.....", ".......tCCCt......", ".......tCCt.......", ".......tCCt.......",
+               "........tt........", "..................", ".......tCCt.......", ".......tCCt.......",
+               "........tt........", ".................."},
               {{'t', Teal}, {'C', Aqua}});
 }
 
@@ -100,24 +87,11 @@ void BarredCircle(QImage& img)
 void OpenDoor(QImage& img)
 {
     PaintGrid(img, 0, 0,
-              {"..................",
-               "..kk..KKKKKKKKKK..",
-               "..krk.KGGGGGGGGK..",
-               "..krrkKGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..kYrrkGYYYYYYGK..",
-               "..kYrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrrkGYYYYYYGK..",
-               "..krrkKGGGGGGGGK..",
-               "..krk.KKKKKKKKKK..",
-               "..kk.............."},
+              {"..................", "..kk..KKKKKKKKKK..", "..krk.KGGGGGGGGK..", "..krrkKGYYYYYYGK..",
+               "..krrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..",
+               "..kYrrkGYYYYYYGK..", "..kYrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..",
+               "..krrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..", "..krrrkGYYYYYYGK..", "..krrkKGGGGGGGGK..",
+               "..krk.KKKKKKKKKK..", "..kk.............."},
               {{'k', Black}, {'K', Black}, {'r', Maroon}, {'G', Gray}, {'Y', Yellow}});
 }
 
@@ -136,24 +110,11 @@ void CirclingArrows(QPainter& p)
 void WalkingFigure(QImage& img)
 {
     PaintGrid(img, 0, 0,
-              {"..................",
-               ".........nn.......",
-               "........nnnn......",
-               "........nnnn......",
-               ".........nn.......",
-               "........nnn.......",
-               ".......nnnnn......",
-               "......nn.nn.n.....",
-               ".....nn..nn..n....",
-               ".........nn.......",
-               ".........nnn......",
-               "........nn.nn.....",
-               ".......nn...nn....",
-               "......nn.....n....",
-               ".....nn......nn...",
-               "....nnn.......nn..",
-               "..................",
-               ".................."},
+              {"..................", ".........nn.......", "........nnnn......", "........nnnn......",
+               ".........nn.......", "........nnn.......", ".......nnnnn......", "......nn.nn.n.....",
+               ".....nn..nn..n....", ".........nn.......", ".........nnn......", "........nn.nn.....",
+               ".......nn...nn....", "......nn.....n....", ".....nn......nn...", "....nnn.......nn..",
+               "..................", ".................."},
               {{'n', Navy}});
 }
 
@@ -216,12 +177,8 @@ void WriteButtonPicture(const QString& dir)
         p.fillRect(QRect(21, 5, 1, 14), QColor(Gray));
     }
     PaintGrid(img, 3, 8,
-              {"......g...........",
-               ".....gg..KKK.K..K.",
-               "g...gg...K.K.K.K..",
-               "gg.gg....K.K.KK...",
-               ".ggg.....K.K.K.K..",
-               "..g......KKK.K..K."},
+              {"......g...........", ".....gg..KKK.K..K.", "g...gg...K.K.K.K..", "gg.gg....K.K.KK...",
+               ".ggg.....K.K.K.K..", "..g......KKK.K..K."},
               {{'g', Green}, {'K', Black}});
     WriteBmp4(img, dir + QStringLiteral("/TBITBTNWITHCOLOR.bmp"));
 }
@@ -241,9 +198,9 @@ int main(int argc, char** argv)
     WriteKind(dir, "BBCRETRY", 18, With(CirclingArrows));
     WriteKind(dir, "BBCIGNORE", 18, WalkingFigure);
     WriteKind(dir, "BBCALL", 19, With([](QPainter& p) {
-        Check(p, 5, 12, Green, Lime);
-        Check(p, 9, 17, Green, Lime);
-    }));
+                  Check(p, 5, 12, Green, Lime);
+                  Check(p, 9, 17, Green, Lime);
+              }));
     WriteButtonPicture(dir);
     return 0;
 }

@@ -18,29 +18,17 @@ QImage Blank()
     return img;
 }
 
-const std::initializer_list<std::pair<char, QRgb>> kKey = {
-    {'K', Black}, {'G', Gray}, {'S', Silver}, {'W', White}, {'N', Navy}, {'R', Red}, {'r', Maroon}};
+const std::initializer_list<std::pair<char, QRgb>> kKey = {{'K', Black}, {'G', Gray}, {'S', Silver}, {'W', White},
+                                                           {'N', Navy},  {'R', Red},  {'r', Maroon}};
 
 // A little popup menu: a framed list with a highlighted row and an arrow.
 QImage Menu()
 {
     QImage img = Blank();
     PaintGrid(img, 0, 0,
-              {"................",
-               ".KKKKKKKKKKKK...",
-               ".KWWWWWWWWWWKG..",
-               ".KWKKKKKKWWWKG..",
-               ".KWWWWWWWWWWKG..",
-               ".KNNNNNNNNNNKG..",
-               ".KNWWWWWWWNNKG..",
-               ".KNNNNNNNNNNKG..",
-               ".KWWWWWWWWWWKG..",
-               ".KWKKKKKWWWWKG..",
-               ".KWWWWWWWWWWKG..",
-               ".KWKKKKKKKWWKG..",
-               ".KWWWWWWWWWWKG..",
-               ".KKKKKKKKKKKKG..",
-               "..GGGGGGGGGGGG..",
+              {"................", ".KKKKKKKKKKKK...", ".KWWWWWWWWWWKG..", ".KWKKKKKKWWWKG..", ".KWWWWWWWWWWKG..",
+               ".KNNNNNNNNNNKG..", ".KNWWWWWWWNNKG..", ".KNNNNNNNNNNKG..", ".KWWWWWWWWWWKG..", ".KWKKKKKWWWWKG..",
+               ".KWWWWWWWWWWKG..", ".KWKKKKKKKWWKG..", ".KWWWWWWWWWWKG..", ".KKKKKKKKKKKKG..", "..GGGGGGGGGGGG..",
                "................"},
               kKey);
     return img;
@@ -50,40 +38,16 @@ QImage Speaker(bool waves)
 {
     QImage img = Blank();
     PaintGrid(img, 0, 0,
-              {"................",
-               "......K.........",
-               ".....KK.........",
-               "....KWK.........",
-               "...KWSK.........",
-               "KKKWSSK.........",
-               "KWWSSSK.........",
-               "KWSSSSK.........",
-               "KWSSSSK.........",
-               "KSSSSGK.........",
-               "KKKKSGK.........",
-               "...KSGK.........",
-               "....KGK.........",
-               ".....KK.........",
-               "......K.........",
+              {"................", "......K.........", ".....KK.........", "....KWK.........", "...KWSK.........",
+               "KKKWSSK.........", "KWWSSSK.........", "KWSSSSK.........", "KWSSSSK.........", "KSSSSGK.........",
+               "KKKKSGK.........", "...KSGK.........", "....KGK.........", ".....KK.........", "......K.........",
                "................"},
               kKey);
     if (waves)
         PaintGrid(img, 0, 0,
-                  {"................",
-                   "................",
-                   "............N...",
-                   ".............N..",
-                   ".........N....N.",
-                   "..........N...N.",
-                   "..........N....N",
-                   "........N..N...N",
-                   "........N..N...N",
-                   "..........N....N",
-                   "..........N...N.",
-                   ".........N....N.",
-                   ".............N..",
-                   "............N...",
-                   "................",
+                  {"................", "................", "............N...", ".............N..", ".........N....N.",
+                   "..........N...N.", "..........N....N", "........N..N...N", "........N..N...N", "..........N....N",
+                   "..........N...N.", ".........N....N.", ".............N..", "............N...", "................",
                    "................"},
                   kKey);
     return img;

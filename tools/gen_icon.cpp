@@ -48,9 +48,9 @@ QImage Icon(int size, bool smooth)
         p.setBrush(QColor(colour));
         p.drawPath(band);
     };
-    zone(126, 54, Red);   // low, on the left
-    zone(18, 108, Lime);  // OK
-    zone(0, 18, Yellow);  // high, on the right
+    zone(126, 54, Red);  // low, on the left
+    zone(18, 108, Lime); // OK
+    zone(0, 18, Yellow); // high, on the right
 
     // The needle, pointing into the OK zone, and its hub.
     const double a = 62.0 * M_PI / 180.0;

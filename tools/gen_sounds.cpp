@@ -39,7 +39,10 @@ double Fade(double t, double length, double ms)
 }
 
 // A tone with a little of its octave, for a rounder sound than a bare sine.
-double Tone(double phase) { return 0.8 * std::sin(phase) + 0.2 * std::sin(2.0 * phase); }
+double Tone(double phase)
+{
+    return 0.8 * std::sin(phase) + 0.2 * std::sin(2.0 * phase);
+}
 
 // Start: a chirp rising from 520 Hz to 1560 Hz.
 double StartWave(double t, double length)
@@ -136,10 +139,8 @@ int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : "resources/sounds";
     const Clip clips[] = {
-        {"START", 11025, 8, 0.19, StartWave},
-        {"STOP", 22050, 8, 0.03, StopWave},
-        {"RESET", 22050, 8, 0.24, ResetWave},
-        {"LAP", 22254, 8, 0.08, LapWave},
+        {"START", 11025, 8, 0.19, StartWave},      {"STOP", 22050, 8, 0.03, StopWave},
+        {"RESET", 22050, 8, 0.24, ResetWave},      {"LAP", 22254, 8, 0.08, LapWave},
         {"CDOWN", 22050, 16, 0.14, CountdownWave},
     };
     int failures = 0;

@@ -41,16 +41,24 @@ const std::vector<int>& BottleProfile()
 {
     static const std::vector<int> rows = [] {
         std::vector<int> r;
-        for (int i = 0; i < 3; ++i) r.push_back(4);  // cap
-        for (int i = 0; i < 8; ++i) r.push_back(3);  // neck
-        r.push_back(4); r.push_back(5); r.push_back(6); // shoulder
-        for (int i = 0; i < 20; ++i) r.push_back(7); // body
+        for (int i = 0; i < 3; ++i)
+            r.push_back(4); // cap
+        for (int i = 0; i < 8; ++i)
+            r.push_back(3); // neck
+        r.push_back(4);
+        r.push_back(5);
+        r.push_back(6); // shoulder
+        for (int i = 0; i < 20; ++i)
+            r.push_back(7); // body
         return r;
     }();
     return rows;
 }
 
-int BottleTop() { return kBeltTop - static_cast<int>(BottleProfile().size()); }
+int BottleTop()
+{
+    return kBeltTop - static_cast<int>(BottleProfile().size());
+}
 
 bool InBottle(int bx, int x, int y)
 {

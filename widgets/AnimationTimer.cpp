@@ -6,7 +6,8 @@ namespace {
 
 class EventLoopTimer final : public IAnimationTimer {
 public:
-    EventLoopTimer(int intervalMs, std::function<void()> tick) : timer_(new QTimer)
+    EventLoopTimer(int intervalMs, std::function<void()> tick)
+        : timer_(new QTimer)
     {
         QObject::connect(timer_, &QTimer::timeout, timer_, std::move(tick));
         timer_->start(intervalMs);

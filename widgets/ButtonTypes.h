@@ -11,7 +11,17 @@ enum class TButtonLayout : std::uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop,
 enum class TButtonStyle : std::uint8_t { bsAutoDetect, bsWin31, bsNew };
 
 enum class TBitBtnWithColorKind : std::uint8_t {
-    bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll
+    bkCustom,
+    bkOK,
+    bkCancel,
+    bkHelp,
+    bkYes,
+    bkNo,
+    bkClose,
+    bkAbort,
+    bkRetry,
+    bkIgnore,
+    bkAll
 };
 
 // Number of cells in a glyph strip: 1..4.

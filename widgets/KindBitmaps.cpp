@@ -8,9 +8,9 @@
 
 QString KindBitmapName(TBitBtnWithColorKind kind)
 {
-    static const std::array<const char*, 11> names = {
-        "", "BBCOK", "BBCCANCEL", "BBCHELP", "BBCYES", "BBCNO",
-        "BBCCLOSE", "BBCABORT", "BBCRETRY", "BBCIGNORE", "BBCALL"};
+    static const std::array<const char*, 11> names = {"",         "BBCOK",     "BBCCANCEL", "BBCHELP",
+                                                      "BBCYES",   "BBCNO",     "BBCCLOSE",  "BBCABORT",
+                                                      "BBCRETRY", "BBCIGNORE", "BBCALL"};
     const auto i = static_cast<std::size_t>(kind);
     return i < names.size() ? QString::fromLatin1(names[i]) : QString();
 }

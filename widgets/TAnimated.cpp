@@ -5,7 +5,8 @@
 
 #include <QtGui/QPainter>
 
-TAnimated::TAnimated(QWidget* parent) : QWidget(parent)
+TAnimated::TAnimated(QWidget* parent)
+    : QWidget(parent)
 {
     resize(30, 30);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -22,13 +22,31 @@ struct KindInfo {
 
 // Captions and modal results of the standard kinds, in kind order.
 constexpr std::array<KindInfo, 11> kKinds = {{
-    {"", 0},       {"OK", 1},     {"Cancel", 2},  {"&Help", 0},   {"&Yes", 6},  {"&No", 7},
-    {"&Close", 0}, {"Abort", 3},  {"&Retry", 4},  {"&Ignore", 5}, {"&All", 8},
+    {"", 0},
+    {"OK", 1},
+    {"Cancel", 2},
+    {"&Help", 0},
+    {"&Yes", 6},
+    {"&No", 7},
+    {"&Close", 0},
+    {"Abort", 3},
+    {"&Retry", 4},
+    {"&Ignore", 5},
+    {"&All", 8},
 }};
 
-bool KindIsDefault(TBitBtnWithColorKind k) { return k == bkOK || k == bkYes; }
-bool KindIsCancel(TBitBtnWithColorKind k) { return k == bkCancel || k == bkNo; }
-const KindInfo& Info(TBitBtnWithColorKind k) { return kKinds[static_cast<std::size_t>(k)]; }
+bool KindIsDefault(TBitBtnWithColorKind k)
+{
+    return k == bkOK || k == bkYes;
+}
+bool KindIsCancel(TBitBtnWithColorKind k)
+{
+    return k == bkCancel || k == bkNo;
+}
+const KindInfo& Info(TBitBtnWithColorKind k)
+{
+    return kKinds[static_cast<std::size_t>(k)];
+}
 
 // The one-pixel outline of r (all pixels of r's border).
 void FrameRect(QPainter& p, const QRect& r, const QColor& c)
@@ -89,7 +107,8 @@ void FocusRect(QPainter& p, const QRect& r)
 
 std::function<void(int)> TBitBtnWithColor::ShowHelpContext;
 
-TBitBtnWithColor::TBitBtnWithColor(QWidget* parent) : QPushButton(parent)
+TBitBtnWithColor::TBitBtnWithColor(QWidget* parent)
+    : QPushButton(parent)
 {
     // Qt's automatic default (a focused button in a dialog becomes the
     // default for a while) would change Default behind our back; the focused
@@ -364,8 +383,8 @@ void TBitBtnWithColor::keyPressEvent(QKeyEvent* event)
 void TBitBtnWithColor::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second click of a double click presses the button again.
-    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
-                      event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
+                      event->button(), event->buttons(), event->modifiers());
     mousePressEvent(&press);
 }
 

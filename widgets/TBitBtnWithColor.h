@@ -49,7 +49,7 @@ public:
     int Margin() const { return margin_; }
     void SetMargin(int margin); // values below -1 are ignored
     int NumGlyphs() const { return glyph_.NumGlyphs(); }
-    void SetNumGlyphs(int n);   // above 4 becomes 4; 0 is ignored
+    void SetNumGlyphs(int n); // above 4 becomes 4; 0 is ignored
     int Spacing() const { return spacing_; }
     void SetSpacing(int spacing);
     TButtonStyle Style() const { return style_; }

@@ -147,8 +147,7 @@ void TButtonGlyph::PaintGlyph(QPainter& canvas, int x, int y, TGlyphState state,
     glyphList_->Draw(canvas, index, x, y);
 }
 
-void TButtonGlyph::PaintCaption(QPainter& canvas, const QString& caption, const QRect& textBounds,
-                                TGlyphState state)
+void TButtonGlyph::PaintCaption(QPainter& canvas, const QString& caption, const QRect& textBounds, TGlyphState state)
 {
     canvas.setBrush(Qt::NoBrush);
     if (state == gsDisabled) {
@@ -227,8 +226,8 @@ TGlyphLayout TButtonGlyph::CalcGlyphLayout(QPainter& canvas, const QRect& client
     return TGlyphLayout{glyphPos + client.topLeft(), QRect(textPos + client.topLeft(), text)};
 }
 
-QRect TButtonGlyph::PaintContent(QPainter& canvas, const QRect& client, const QString& caption,
-                                 TButtonLayout layout, int margin, int spacing, TGlyphState state, TColor colour)
+QRect TButtonGlyph::PaintContent(QPainter& canvas, const QRect& client, const QString& caption, TButtonLayout layout,
+                                 int margin, int spacing, TGlyphState state, TColor colour)
 {
     const TGlyphLayout where = CalcGlyphLayout(canvas, client, caption, layout, margin, spacing);
     PaintGlyph(canvas, where.GlyphPos.x(), where.GlyphPos.y(), state, colour);

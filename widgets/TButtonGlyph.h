@@ -56,10 +56,10 @@ public:
 
     void PaintGlyph(QPainter& canvas, int x, int y, TGlyphState state, TColor colour);
     void PaintCaption(QPainter& canvas, const QString& caption, const QRect& textBounds, TGlyphState state);
-    TGlyphLayout CalcGlyphLayout(QPainter& canvas, const QRect& client, const QString& caption,
-                                 TButtonLayout layout, int margin, int spacing) const;
-    QRect PaintContent(QPainter& canvas, const QRect& client, const QString& caption, TButtonLayout layout,
-                       int margin, int spacing, TGlyphState state, TColor colour);
+    TGlyphLayout CalcGlyphLayout(QPainter& canvas, const QRect& client, const QString& caption, TButtonLayout layout,
+                                 int margin, int spacing) const;
+    QRect PaintContent(QPainter& canvas, const QRect& client, const QString& caption, TButtonLayout layout, int margin,
+                       int spacing, TGlyphState state, TColor colour);
 
     // The transparent colour of a bitmap: its bottom-left pixel, white for a
     // monochrome one.

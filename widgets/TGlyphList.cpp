@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
-TGlyphList::TGlyphList(int width, int height) : width_(width), height_(height)
+TGlyphList::TGlyphList(int width, int height)
+    : width_(width)
+    , height_(height)
 {
     if (width < 1 || height < 1 || height > 32768)
         throw std::invalid_argument("Invalid image size");

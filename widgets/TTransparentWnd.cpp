@@ -6,7 +6,10 @@
 #include <QtGui/QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
-TTransparentWnd::TTransparentWnd(QWidget* owner) : owner_(owner) {}
+TTransparentWnd::TTransparentWnd(QWidget* owner)
+    : owner_(owner)
+{
+}
 
 void TTransparentWnd::SetPercent(int percent)
 {

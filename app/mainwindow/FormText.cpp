@@ -8,8 +8,7 @@
 namespace {
 
 // A template, so that only the branch of this system's path type is compiled.
-template <class TPath>
-QString NativePathText(const TPath& path)
+template <class TPath> QString NativePathText(const TPath& path)
 {
     if constexpr (std::is_same_v<typename TPath::value_type, wchar_t>)
         return QString::fromStdWString(path.native());

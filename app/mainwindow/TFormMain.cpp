@@ -129,9 +129,18 @@ void TFormMain::ConnectItem(TMenuItem* item, void (TFormMain::*handler)(TMenuIte
 
 // --- state kept in Tags -----------------------------------------------------
 
-std::int32_t TFormMain::Count() const { return Label_Counter->Tag(); }
-std::int32_t TFormMain::RunState() const { return cmd_StartStop->Tag(); }
-std::int32_t TFormMain::Multiplier() const { return AnalogMeter1->Tag(); }
+std::int32_t TFormMain::Count() const
+{
+    return Label_Counter->Tag();
+}
+std::int32_t TFormMain::RunState() const
+{
+    return cmd_StartStop->Tag();
+}
+std::int32_t TFormMain::Multiplier() const
+{
+    return AnalogMeter1->Tag();
+}
 
 // --- window shape, popup, dragging -----------------------------------------
 

@@ -64,7 +64,7 @@ public:
     TReportTimer* Timer = nullptr; // the periodic report
     std::unique_ptr<TTransparentWnd> TransparentWnd1;
     std::unique_ptr<TComPort> ComPort; // its Tag holds the edge mode
-    std::array<QImage, 2> ImageList1; // 0 sound off, 1 sound on
+    std::array<QImage, 2> ImageList1;  // 0 sound off, 1 sound on
 
     // Popup menu and its items.
     QMenu* PopupMenu1 = nullptr;

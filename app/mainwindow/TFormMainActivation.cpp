@@ -156,8 +156,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* e)
         watched_->removeEventFilter(this);
         watched_ = nullptr;
         if (wasActive)
-            QMetaObject::invokeMethod(this, [this] { TApplication::Guarded([this] { WatchedWindowGone(); }); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { TApplication::Guarded([this] { WatchedWindowGone(); }); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, e);
 }
@@ -260,8 +260,9 @@ QList<std::pair<QString, QStringList>> TFormMain::AboutDetails() const
     for (QAction* a : HardwareMenu->actions())
         if (auto* item = qobject_cast<TMenuItem*>(a); item && item->actionGroup() == portGroup_ && item->Tag() > 0) {
             const std::string device = SerialPorts().DevicePath("COM" + std::to_string(item->Tag()));
-            ports << QStringLiteral("COM%1  %2").arg(item->Tag()).arg(
-                device.empty() ? QStringLiteral("-") : QString::fromLocal8Bit(device));
+            ports << QStringLiteral("COM%1  %2")
+                         .arg(item->Tag())
+                         .arg(device.empty() ? QStringLiteral("-") : QString::fromLocal8Bit(device));
         }
     details.push_back({QStringLiteral("Ports:"), ports.isEmpty() ? QStringList{QStringLiteral("none found")} : ports});
     return details;

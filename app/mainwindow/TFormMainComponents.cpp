@@ -58,8 +58,12 @@ void TFormMain::CreateComponents()
     AnalogMeter1->onFallBelowHigh = [this](void*) { AnalogMeter1FallBelowHigh(); };
     AnalogMeter1->onRiseAboveLow = [this](void*) { AnalogMeter1FallBelowHigh(); };
     AnalogMeter1->onFallBelowLow = [this](void*) { AnalogMeter1FallBelowLow(); };
-    AnalogMeter1->OnMouseDown = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) { Image1MouseDown(X, Y); };
-    AnalogMeter1->OnMouseMove = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) { Image1MouseMove(X, Y); };
+    AnalogMeter1->OnMouseDown = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+        Image1MouseDown(X, Y);
+    };
+    AnalogMeter1->OnMouseMove = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+        Image1MouseMove(X, Y);
+    };
     AnalogMeter1->OnMouseUp = [this](void*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Image1MouseUp(); };
 
     Label_Counter = new TPanel(this);
@@ -93,7 +97,7 @@ void TFormMain::CreateComponents()
     QFont bold = cmd_StartStop->font();
     bold.setBold(true);
     cmd_StartStop->setFont(bold);
-    cmd_StartStop->OnClick = [this](void*) { Guard(&TFormMain::cmd_StartStopClick)(); };
+    cmd_StartStop->OnClick = [this](void*) { Guard (&TFormMain::cmd_StartStopClick)(); };
     SetStartStopFace(false);
 
     PanelDate = new TPanel(Panel1);
@@ -153,7 +157,7 @@ void TFormMain::CreateComponents()
     ComPort->SetEnableDTR(true);
     ComPort->SetWriteBufSize(64);
     ComPort->SetReadBufSize(64);
-    ComPort->OnDSR = [this](void*) { Guard(&TFormMain::ComPortDSR)(); };
+    ComPort->OnDSR = [this](void*) { Guard (&TFormMain::ComPortDSR)(); };
     ComPort->OnLost = [this](void*) {
         // Closing the port ends its watcher: not from inside its callback.
         QTimer::singleShot(0, this, Guard(&TFormMain::ComPortLost));
@@ -180,20 +184,20 @@ TMenuItem* TFormMain::AddHiddenItem(const QString& caption, const QList<QKeySequ
     auto* item = new TMenuItem(caption, this);
     item->setShortcuts(keys);
     item->setShortcutContext(Qt::WindowShortcut);
-    connect(item, &QAction::triggered, this,
-            Guard(handler));
+    connect(item, &QAction::triggered, this, Guard(handler));
     addAction(item);
     return item;
 }
 
 std::pair<TMenuItem*, TMenuItem*> TFormMain::AddCommand(const QString& caption, const QKeySequence& key,
-                                                       QAction* before, QObject* context,
-                                                       const std::function<void()>& handler,
-                                                       const std::function<void()>& keyHandler)
+                                                        QAction* before, QObject* context,
+                                                        const std::function<void()>& handler,
+                                                        const std::function<void()>& keyHandler)
 {
     const auto run = [handler] { TApplication::Guarded(handler); };
     const auto runKey = [key = keyHandler ? keyHandler : handler] { TApplication::Guarded(key); };
-    auto* item = new TMenuItem(caption + QStringLiteral(" ..\t") + key.toString(QKeySequence::PortableText), PopupMenu1);
+    auto* item = new TMenuItem(caption + QStringLiteral(" ..\t") + key.toString(QKeySequence::PortableText),
+                               PopupMenu1);
     PopupMenu1->insertAction(before, item);
     connect(item, &QAction::triggered, context, run);
     auto* keyItem = new TMenuItem(caption, this);
@@ -221,8 +225,7 @@ void TFormMain::CreateMenus()
                                &TFormMain::Configuration1Click);
     Protocol1 = popupItem(PopupMenu1, QStringLiteral("Protocol .."), QStringLiteral("Ctrl+P"),
                           &TFormMain::Protocol1Click);
-    History1 = popupItem(PopupMenu1, QStringLiteral("History .."), QStringLiteral("Ctrl+H"),
-                         &TFormMain::History1Click);
+    History1 = popupItem(PopupMenu1, QStringLiteral("History .."), QStringLiteral("Ctrl+H"), &TFormMain::History1Click);
     History1->setVisible(false);
 
     HardwareMenu = new QMenu(PopupMenu1);

@@ -238,6 +238,7 @@ void TFormMain::ShowCounterFace()
     Label_Counter->SetColor(amber ? QColor(255, 176, 0) : ToQColor(clBlack));
     Label_Counter->SetFontColor(ToQColor(portLost_ ? clGray : amber ? clBlack : clLime));
     Label_Counter->setToolTip(
-        portLost_ ? QStringLiteral("COM%1 is lost: reconnecting by itself when the device is back.").arg(Hardware1->Tag())
-                  : QStringLiteral("Counter"));
+        portLost_
+            ? QStringLiteral("COM%1 is lost: reconnecting by itself when the device is back.").arg(Hardware1->Tag())
+            : QStringLiteral("Counter"));
 }

@@ -118,8 +118,8 @@ void TFormMain::WriteSettings()
     if (DebounceSet)
         s.Debounce = Debounce;
     std::string problem;
-    const bool saved =
-        WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()), SettingsStoreFactory, &problem);
+    const bool saved = WriteStoredSettings(SettingsKey, s, RegionalFormats().ShortDate(Clock().Now()),
+                                           SettingsStoreFactory, &problem);
     SaveTimer->stop();
     if (saved) {
         saveFailing_ = false;

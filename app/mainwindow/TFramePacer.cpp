@@ -16,7 +16,9 @@ std::int64_t MonotonicMs()
 } // namespace
 
 TFramePacer::TFramePacer(std::vector<QWidget*> widgets, QObject* parent)
-    : QObject(parent), widgets_(std::move(widgets)), clock_(MonotonicMs)
+    : QObject(parent)
+    , widgets_(std::move(widgets))
+    , clock_(MonotonicMs)
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);

@@ -18,17 +18,37 @@ void TPanel::SetCaption(const QString& s)
     update();
 }
 
-void TPanel::SetBevelInner(TBevelCut b) { inner_ = b; Invalidate(); }
-void TPanel::SetBevelOuter(TBevelCut b) { outer_ = b; Invalidate(); }
-void TPanel::SetBevelWidth(int w) { bevelWidth_ = w; Invalidate(); }
-void TPanel::SetColor(const QColor& c) { color_ = c; Invalidate(); }
+void TPanel::SetBevelInner(TBevelCut b)
+{
+    inner_ = b;
+    Invalidate();
+}
+void TPanel::SetBevelOuter(TBevelCut b)
+{
+    outer_ = b;
+    Invalidate();
+}
+void TPanel::SetBevelWidth(int w)
+{
+    bevelWidth_ = w;
+    Invalidate();
+}
+void TPanel::SetColor(const QColor& c)
+{
+    color_ = c;
+    Invalidate();
+}
 
 void TPanel::Invalidate()
 {
     face_ = QPixmap();
     update();
 }
-void TPanel::SetFontColor(const QColor& c) { fontColor_ = c; update(); }
+void TPanel::SetFontColor(const QColor& c)
+{
+    fontColor_ = c;
+    update();
+}
 
 void TPanel::DrawBevel(QPainter& p, QRect& r, TBevelCut cut) const
 {

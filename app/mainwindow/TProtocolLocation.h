@@ -17,8 +17,7 @@ public:
     // The protocol file for this executable; dataFolder is the user's data
     // folder (empty when unknown).
     static std::filesystem::path Choose(const std::filesystem::path& executable,
-                                        const std::filesystem::path& dataFolder,
-                                        const TCanWrite& canWrite = CanWrite);
+                                        const std::filesystem::path& dataFolder, const TCanWrite& canWrite = CanWrite);
 
     // The place in the user's data folder.
     static std::filesystem::path InDataFolder(const std::filesystem::path& executable,

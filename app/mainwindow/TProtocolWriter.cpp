@@ -12,7 +12,9 @@ std::filesystem::path TProtocolWriter::ProtocolFileNameFor(const std::filesystem
 }
 
 TProtocolWriter::TProtocolWriter(std::filesystem::path fileName, IClock* clock, IRegionalFormats* formats)
-    : fileName_(std::move(fileName)), clock_(clock), formats_(formats)
+    : fileName_(std::move(fileName))
+    , clock_(clock)
+    , formats_(formats)
 {
 }
 

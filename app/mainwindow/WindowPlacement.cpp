@@ -15,8 +15,8 @@ bool Grabbable(TWindowPosition p, int width, int height, const TScreenRect& scre
 {
     const std::int64_t needX = std::min(width, MinVisiblePixels);
     const std::int64_t needY = std::min(height, MinVisiblePixels);
-    return Overlap(p.Left, width, screen.Left, screen.Width) >= needX
-           && Overlap(p.Top, height, screen.Top, screen.Height) >= needY;
+    return Overlap(p.Left, width, screen.Left, screen.Width) >= needX &&
+           Overlap(p.Top, height, screen.Top, screen.Height) >= needY;
 }
 
 // `pos` moved by the least that puts [pos, pos + length) inside the screen's span;
@@ -29,8 +29,8 @@ int Clamp(int pos, int length, int start, int screenLength)
 
 } // namespace
 
-TWindowPosition PlaceOnScreens(TWindowPosition stored, int width, int height,
-                               const std::vector<TScreenRect>& screens, const TScreenRect& primary)
+TWindowPosition PlaceOnScreens(TWindowPosition stored, int width, int height, const std::vector<TScreenRect>& screens,
+                               const TScreenRect& primary)
 {
     const bool visible = std::any_of(screens.begin(), screens.end(),
                                      [&](const TScreenRect& s) { return Grabbable(stored, width, height, s); });

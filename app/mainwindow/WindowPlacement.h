@@ -27,5 +27,5 @@ constexpr int MinVisiblePixels = 32;
 // lowered) is moved onto `primary` by the least shift that puts the whole
 // window inside it (its top-left corner, if the window is the larger). Any
 // other position stays as stored.
-TWindowPosition PlaceOnScreens(TWindowPosition stored, int width, int height,
-                               const std::vector<TScreenRect>& screens, const TScreenRect& primary);
+TWindowPosition PlaceOnScreens(TWindowPosition stored, int width, int height, const std::vector<TScreenRect>& screens,
+                               const TScreenRect& primary);

@@ -2,7 +2,13 @@
 
 namespace EndRequests {
 
-int Install() { return -1; }
-int Take() { return 0; }
+int Install()
+{
+    return -1;
+}
+int Take()
+{
+    return 0;
+}
 
 } // namespace EndRequests

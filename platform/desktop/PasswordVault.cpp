@@ -39,8 +39,8 @@ std::string Base64Encode(const std::string& bytes)
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-                           | static_cast<unsigned char>(bytes[i + 2]);
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += Alphabet[(v >> 18) & 63];
         out += Alphabet[(v >> 12) & 63];
         out += Alphabet[(v >> 6) & 63];
@@ -75,8 +75,8 @@ std::string Base64Decode(const std::string& text)
                 return {};
             }
         }
-        const unsigned v = (static_cast<unsigned>(s[0]) << 18) | (static_cast<unsigned>(s[1]) << 12)
-                           | (static_cast<unsigned>(s[2]) << 6) | static_cast<unsigned>(s[3]);
+        const unsigned v = (static_cast<unsigned>(s[0]) << 18) | (static_cast<unsigned>(s[1]) << 12) |
+                           (static_cast<unsigned>(s[2]) << 6) | static_cast<unsigned>(s[3]);
         out += static_cast<char>((v >> 16) & 0xFF);
         if (pad < 2)
             out += static_cast<char>((v >> 8) & 0xFF);

@@ -18,7 +18,14 @@ const SecretSchema* Schema()
         "org.piececount.Mqtt",
         SECRET_SCHEMA_NONE,
         {{"settings", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -33,8 +40,7 @@ struct TSecretApi {
     decltype(&g_error_free) ErrorFree = nullptr;
 };
 
-template <typename F>
-bool Find(void* library, const char* name, F& f)
+template <typename F> bool Find(void* library, const char* name, F& f)
 {
     f = reinterpret_cast<F>(dlsym(library, name));
     return f != nullptr;
@@ -48,9 +54,9 @@ const TSecretApi* SecretApi()
         if (library == nullptr)
             return nullptr;
         static TSecretApi a;
-        if (!Find(library, "secret_password_store_sync", a.Store)
-            || !Find(library, "secret_password_lookup_sync", a.Lookup)
-            || !Find(library, "secret_password_free", a.Free) || !Find(library, "g_error_free", a.ErrorFree))
+        if (!Find(library, "secret_password_store_sync", a.Store) ||
+            !Find(library, "secret_password_lookup_sync", a.Lookup) || !Find(library, "secret_password_free", a.Free) ||
+            !Find(library, "g_error_free", a.ErrorFree))
             return nullptr;
         return &a;
     }();

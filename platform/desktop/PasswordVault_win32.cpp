@@ -9,11 +9,9 @@ std::string TSystemPasswordVault::Protect(const std::string&, const std::string&
 {
     if (password.empty())
         return {};
-    DATA_BLOB in{static_cast<DWORD>(password.size()),
-                 reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
+    DATA_BLOB in{static_cast<DWORD>(password.size()), reinterpret_cast<BYTE*>(const_cast<char*>(password.data()))};
     DATA_BLOB out{};
-    if (!CryptProtectData(&in, L"PieceCount MQTT password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &out))
+    if (!CryptProtectData(&in, L"PieceCount MQTT password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return {}; // better no password than one in the clear
     const std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
     LocalFree(out.pbData);

@@ -8,8 +8,7 @@ bool StartsWithNoCase(const std::string& s, const char* prefix)
 {
     std::size_t i = 0;
     for (; prefix[i]; ++i) {
-        if (i >= s.size()
-            || std::tolower(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(prefix[i]))
+        if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != static_cast<unsigned char>(prefix[i]))
             return false;
     }
     return true;
@@ -69,4 +68,7 @@ IShell& Shell()
     return g_shell ? *g_shell : system;
 }
 
-void SetShell(IShell* shell) { g_shell = shell; }
+void SetShell(IShell* shell)
+{
+    g_shell = shell;
+}

@@ -94,9 +94,15 @@ std::vector<std::string> DefaultOpener()
 
 } // namespace
 
-TSystemShell::TSystemShell() : opener_(DefaultOpener()) {}
+TSystemShell::TSystemShell()
+    : opener_(DefaultOpener())
+{
+}
 
-TSystemShell::TSystemShell(std::vector<std::string> opener) : opener_(std::move(opener)) {}
+TSystemShell::TSystemShell(std::vector<std::string> opener)
+    : opener_(std::move(opener))
+{
+}
 
 void TSystemShell::OpenInTextEditor(const std::string& path)
 {

@@ -5,7 +5,10 @@
 
 TSystemShell::TSystemShell() = default;
 
-TSystemShell::TSystemShell(std::vector<std::string> opener) : opener_(std::move(opener)) {}
+TSystemShell::TSystemShell(std::vector<std::string> opener)
+    : opener_(std::move(opener))
+{
+}
 
 void TSystemShell::OpenInTextEditor(const std::string& path)
 {

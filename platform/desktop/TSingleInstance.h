@@ -11,9 +11,9 @@
 class TSingleInstance {
 public:
     enum class TResult {
-        First,       // this is the one running copy
-        Running,     // another copy holds the lock
-        Unavailable  // no lock could be made: run anyway
+        First,      // this is the one running copy
+        Running,    // another copy holds the lock
+        Unavailable // no lock could be made: run anyway
     };
 
     // name: the executable's base name. lockDir: where the lock lives; empty

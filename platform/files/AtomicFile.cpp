@@ -41,8 +41,8 @@ bool IsTemporaryNameOf(const std::string& name, const std::string& of)
 {
     const std::string prefix = "." + of + ".";
     const std::string suffix = ".tmp";
-    if (name.size() != prefix.size() + HexDigits + suffix.size() || name.compare(0, prefix.size(), prefix) != 0
-        || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (name.size() != prefix.size() + HexDigits + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
                        name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
@@ -136,8 +136,8 @@ bool WriteAll(std::FILE* f, std::string_view content, const TAtomicWriteFault* f
 
 } // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         const TAtomicWriteFault* fault, int* error)
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, const TAtomicWriteFault* fault,
+                         int* error)
 {
     int ignored = 0;
     int& e = error != nullptr ? *error : ignored;

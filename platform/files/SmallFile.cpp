@@ -50,7 +50,10 @@ TSmallFileStatus ReadOpenFile(const std::filesystem::path& file, std::uintmax_t 
 // Closes the descriptor when it goes.
 class TFd {
 public:
-    explicit TFd(int fd) : fd_(fd) {}
+    explicit TFd(int fd)
+        : fd_(fd)
+    {
+    }
     ~TFd()
     {
         if (fd_ >= 0)
@@ -131,14 +134,15 @@ TSmallFileRead ReadSmallFile(const std::filesystem::path& file, std::uintmax_t m
     read.Status = Kind(file, read.Error);
     if (read.Status != TSmallFileStatus::Ok)
         return read;
-    read.Status = ReadOpenFile(file, maxSize, [&read](std::string_view piece) { read.Content.append(piece); }, read.Error);
+    read.Status = ReadOpenFile(
+        file, maxSize, [&read](std::string_view piece) { read.Content.append(piece); }, read.Error);
     if (read.Status != TSmallFileStatus::Ok)
         read.Content.clear();
     return read;
 }
 
-TSmallFileStatus ReadFileInPieces(const std::filesystem::path& file,
-                                  const std::function<void(std::string_view)>& take, int* error)
+TSmallFileStatus ReadFileInPieces(const std::filesystem::path& file, const std::function<void(std::string_view)>& take,
+                                  int* error)
 {
     int ignored = 0;
     int& e = error != nullptr ? *error : ignored;

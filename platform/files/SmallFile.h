@@ -32,8 +32,8 @@ TSmallFileRead ReadSmallFile(const std::filesystem::path& file, std::uintmax_t m
 // bytes to `take` piece by piece, in order, without keeping them. Gives Ok,
 // Missing, NotRegular or Unreadable (with `error` set; `take` may have seen
 // a part of the file by then); never TooLarge.
-TSmallFileStatus ReadFileInPieces(const std::filesystem::path& file,
-                                  const std::function<void(std::string_view)>& take, int* error = nullptr);
+TSmallFileStatus ReadFileInPieces(const std::filesystem::path& file, const std::function<void(std::string_view)>& take,
+                                  int* error = nullptr);
 
 // The text without the UTF-8 byte-order mark (EF BB BF) that some editors put
 // at the start of a file.

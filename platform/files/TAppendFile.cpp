@@ -3,7 +3,8 @@
 #include <cerrno>
 
 TAppendFile::TAppendFile(const std::filesystem::path& file, TWriteLayer layer)
-    : handle_(OpenRegularForAppending(file)), layer_(std::move(layer))
+    : handle_(OpenRegularForAppending(file))
+    , layer_(std::move(layer))
 {
 }
 
@@ -16,9 +17,7 @@ bool TAppendFile::Append(std::string_view record)
 {
     if (!IsOpen())
         return false;
-    const TSystemWrite system = [this](const char* data, std::size_t size) {
-        return SystemWrite(handle_, data, size);
-    };
+    const TSystemWrite system = [this](const char* data, std::size_t size) { return SystemWrite(handle_, data, size); };
     std::size_t done = 0;
     while (done < record.size()) {
         const std::size_t rest = record.size() - done;

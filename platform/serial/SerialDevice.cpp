@@ -4,5 +4,11 @@ namespace {
 ISerialPorts* g_current = nullptr;
 }
 
-ISerialPorts& SerialPorts() { return g_current ? *g_current : SystemSerialPorts(); }
-void SetSerialPorts(ISerialPorts* ports) { g_current = ports; }
+ISerialPorts& SerialPorts()
+{
+    return g_current ? *g_current : SystemSerialPorts();
+}
+void SetSerialPorts(ISerialPorts* ports)
+{
+    g_current = ports;
+}

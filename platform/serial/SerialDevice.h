@@ -31,7 +31,8 @@ constexpr std::uint32_t MS_RLSD_ON = 0x0080;
 // The events of the modem lines that changed (MS_* bits in, events out).
 constexpr std::uint32_t ModemLineEvents(std::uint32_t changedStatus)
 {
-    return ((changedStatus & MS_CTS_ON) ? SerialEvent::Cts : 0u) | ((changedStatus & MS_DSR_ON) ? SerialEvent::Dsr : 0u) |
+    return ((changedStatus & MS_CTS_ON) ? SerialEvent::Cts : 0u) |
+           ((changedStatus & MS_DSR_ON) ? SerialEvent::Dsr : 0u) |
            ((changedStatus & MS_RING_ON) ? SerialEvent::Ring : 0u) |
            ((changedStatus & MS_RLSD_ON) ? SerialEvent::Rlsd : 0u);
 }
@@ -112,10 +113,10 @@ struct TPortEvent {
 };
 
 enum class TWaitResult {
-    Stopped,   // the stop signal was raised (it wins over a completed wait)
-    Events,    // a wait completed with these event bits
-    Failed,    // a wait completed but reported failure; the next may succeed
-    Broken,    // waiting itself failed (device gone): stop watching
+    Stopped, // the stop signal was raised (it wins over a completed wait)
+    Events,  // a wait completed with these event bits
+    Failed,  // a wait completed but reported failure; the next may succeed
+    Broken,  // waiting itself failed (device gone): stop watching
 };
 
 // One watcher's waiting on a device: a stop signal and the outstanding wait.

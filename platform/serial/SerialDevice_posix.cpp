@@ -21,7 +21,9 @@ namespace {
 // nothing and is installed without SA_RESTART, so the call returns EINTR.
 constexpr int kWakeSignal = SIGURG;
 
-void NoOp(int) {}
+void NoOp(int)
+{
+}
 
 void InstallWakeSignal()
 {

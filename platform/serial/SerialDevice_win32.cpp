@@ -11,7 +11,10 @@ namespace {
 
 class TWin32SerialDevice final : public ISerialDevice {
 public:
-    explicit TWin32SerialDevice(HANDLE h) : h_(h) {}
+    explicit TWin32SerialDevice(HANDLE h)
+        : h_(h)
+    {
+    }
     ~TWin32SerialDevice() override { CloseHandle(h_); }
 
     bool SetCommState(const TDcb& d) override

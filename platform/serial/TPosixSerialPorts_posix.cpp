@@ -25,17 +25,22 @@ struct TBaudCode {
     tcflag_t code;
 };
 constexpr TBaudCode kBaudCodes[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},         {150, B150},
-    {200, B200},       {300, B300},       {600, B600},       {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
 class TPosixSerialDevice final : public ISerialDevice {
 public:
-    TPosixSerialDevice(IPosixSerialSys& sys, int fd, std::string path) : sys_(sys), fd_(fd), path_(std::move(path)) {}
+    TPosixSerialDevice(IPosixSerialSys& sys, int fd, std::string path)
+        : sys_(sys)
+        , fd_(fd)
+        , path_(std::move(path))
+    {
+    }
     ~TPosixSerialDevice() override { sys_.Close(fd_); }
 
     bool SetCommState(const TDcb& dcb) override
@@ -200,8 +205,8 @@ namespace {
 // is there.
 bool FixedUartName(const std::string& name)
 {
-    return name.size() > 4 && name.compare(0, 4, "ttyS") == 0
-           && name.find_first_not_of("0123456789", 4) == std::string::npos;
+    return name.size() > 4 && name.compare(0, 4, "ttyS") == 0 &&
+           name.find_first_not_of("0123456789", 4) == std::string::npos;
 }
 
 std::string BaseName(const std::string& path)
@@ -219,7 +224,8 @@ bool TPosixSerialPorts::Exists(const std::string& name)
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
         return false; // missing, a dangling link, or not a device
     char resolved[PATH_MAX];
-    for (const std::string& n : {BaseName(path), std::string(::realpath(path.c_str(), resolved) ? BaseName(resolved) : "")}) {
+    for (const std::string& n :
+         {BaseName(path), std::string(::realpath(path.c_str(), resolved) ? BaseName(resolved) : "")}) {
         if (!FixedUartName(n))
             continue;
         // A small file of the kernel's; read it without following a link.

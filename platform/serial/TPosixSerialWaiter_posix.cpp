@@ -62,7 +62,12 @@ class TPosixSerialWaiter final : public ISerialEventWaiter {
 public:
     TPosixSerialWaiter(IPosixSerialSys& sys, int fd, const std::atomic<std::uint32_t>& mask,
                        const std::atomic<std::uint32_t>& settleMs)
-        : sys_(sys), fd_(fd), mask_(mask), settleMs_(settleMs), stopFd_(sys.MakeEventFd()), wakeFd_(sys.MakeEventFd())
+        : sys_(sys)
+        , fd_(fd)
+        , mask_(mask)
+        , settleMs_(settleMs)
+        , stopFd_(sys.MakeEventFd())
+        , wakeFd_(sys.MakeEventFd())
     {
     }
 
@@ -367,8 +372,8 @@ private:
             }
             if (ev & mask) {
                 int bits = 0;
-                const std::uint32_t status =
-                    sys_.Ioctl(fd_, TIOCMGET, &bits) == 0 ? StatusBits(bits) : lastStatus_.load();
+                const std::uint32_t status = sys_.Ioctl(fd_, TIOCMGET, &bits) == 0 ? StatusBits(bits)
+                                                                                   : lastStatus_.load();
                 Publish({{ev & mask, status, Ticks().GetTickCount(), 1}});
             }
         }

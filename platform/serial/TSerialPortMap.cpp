@@ -75,9 +75,9 @@ std::vector<std::string> TSerialPortMap::Apply(std::string_view text)
             if (port != 0)
                 SetPath(port, {});
             if (++ignored <= MaxLineMessages)
-                messages.push_back("line " + std::to_string(lineNo) + " ignored (want COM1..COM16=/absolute/path): "
-                                   + std::string(line.substr(0, 80))
-                                   + (port != 0 ? "; COM" + std::to_string(port) + " is left out" : ""));
+                messages.push_back("line " + std::to_string(lineNo) +
+                                   " ignored (want COM1..COM16=/absolute/path): " + std::string(line.substr(0, 80)) +
+                                   (port != 0 ? "; COM" + std::to_string(port) + " is left out" : ""));
             continue;
         }
         SetPath(port, std::string(path));

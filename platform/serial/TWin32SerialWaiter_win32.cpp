@@ -4,7 +4,9 @@
 
 #include "platform/time/TickSource.h"
 
-TWin32SerialWaiter::TWin32SerialWaiter(HANDLE device, TWin32CommCalls calls) : device_(device), calls_(calls)
+TWin32SerialWaiter::TWin32SerialWaiter(HANDLE device, TWin32CommCalls calls)
+    : device_(device)
+    , calls_(calls)
 {
     stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ZeroMemory(&overlapped_, sizeof overlapped_);

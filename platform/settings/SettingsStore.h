@@ -12,8 +12,7 @@ enum class TSettingStatus {
 };
 
 // The outcome of reading one value: its status and, when Ok, the value.
-template <class T>
-struct TSettingRead {
+template <class T> struct TSettingRead {
     TSettingStatus Status = TSettingStatus::Missing;
     T Value{};
 
@@ -31,7 +30,11 @@ public:
     // Where the values of `key` are kept, as the user finds them: a file's
     // path, or the registry key's full name; empty when the store cannot
     // tell.
-    virtual std::string Where(const std::string& key) const { (void)key; return {}; }
+    virtual std::string Where(const std::string& key) const
+    {
+        (void)key;
+        return {};
+    }
 
     // Opens the key. Without canCreate a key that does not exist is not made
     // and the call returns false. An open key is closed first.

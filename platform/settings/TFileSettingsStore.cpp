@@ -38,8 +38,8 @@ std::string FoldedName(std::string_view name)
 
 bool ValidName(std::string_view name)
 {
-    return !Trim(name).empty() && Trim(name).size() == name.size()
-           && name.find_first_of("=\r\n") == std::string::npos && name[0] != '#' && name[0] != ';';
+    return !Trim(name).empty() && Trim(name).size() == name.size() &&
+           name.find_first_of("=\r\n") == std::string::npos && name[0] != '#' && name[0] != ';';
 }
 
 std::string Escape(std::string_view value)
@@ -48,10 +48,17 @@ std::string Escape(std::string_view value)
     out.reserve(value.size());
     for (const char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -99,7 +106,10 @@ constexpr std::chrono::seconds StaleAfter{60};
 
 } // namespace
 
-TFileSettingsStore::TFileSettingsStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+TFileSettingsStore::TFileSettingsStore(std::filesystem::path folder)
+    : folder_(std::move(folder))
+{
+}
 
 TFileSettingsStore::~TFileSettingsStore()
 {

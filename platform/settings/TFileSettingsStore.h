@@ -91,10 +91,10 @@ private:
     bool OpenLarge(const std::filesystem::path& file);
 
     std::filesystem::path folder_;
-    std::filesystem::path file_; // empty while no key is open
-    std::vector<TEntry> entries_; // in the order of the file
+    std::filesystem::path file_;                         // empty while no key is open
+    std::vector<TEntry> entries_;                        // in the order of the file
     std::unordered_map<std::string, std::size_t> index_; // lower-case name -> entry
-    std::size_t keptBytes_ = 0; // of names and values
+    std::size_t keptBytes_ = 0;                          // of names and values
     bool dirty_ = false;
     bool partial_ = false; // the file was not read whole: never written over
     std::string problem_;

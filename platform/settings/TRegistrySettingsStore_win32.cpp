@@ -50,8 +50,7 @@ std::string Utf8(const std::wstring& text)
                                       nullptr);
     std::string narrow(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
     if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);
     return narrow;
 }
 
@@ -130,8 +129,8 @@ TSettingRead<std::int32_t> TRegistrySettingsStore::ReadInteger(const std::string
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof value;
-    const LONG rc = RegQueryValueExW(AsKey(key_), Wide(name).c_str(), nullptr, &type,
-                                     reinterpret_cast<BYTE*>(&value), &size);
+    const LONG rc = RegQueryValueExW(AsKey(key_), Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                                     &size);
     if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA)
         return {}; // not there, or not readable: missing either way
     if (type != REG_DWORD || size != sizeof value)
@@ -179,9 +178,8 @@ bool TRegistrySettingsStore::WriteInteger(const std::string& name, std::int32_t 
     if (key_ == nullptr)
         return false;
     const DWORD v = static_cast<DWORD>(value);
-    return RegSetValueExW(AsKey(key_), Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
-                          sizeof v)
-           == ERROR_SUCCESS;
+    return RegSetValueExW(AsKey(key_), Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
+           ERROR_SUCCESS;
 }
 
 bool TRegistrySettingsStore::WriteString(const std::string& name, const std::string& value)
@@ -191,8 +189,7 @@ bool TRegistrySettingsStore::WriteString(const std::string& name, const std::str
     // REG_SZ ends at its first NUL; store the text up to there with its NUL.
     const std::wstring text = Wide(std::string(value.c_str()));
     return RegSetValueExW(AsKey(key_), Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)))
-           == ERROR_SUCCESS;
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool TRegistrySettingsStore::CloseKey()

@@ -30,4 +30,7 @@ ISoundPlayer& Sounds()
     return *system;
 }
 
-void SetSounds(ISoundPlayer* player) { g_player = player; }
+void SetSounds(ISoundPlayer* player)
+{
+    g_player = player;
+}

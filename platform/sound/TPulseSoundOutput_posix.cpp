@@ -30,8 +30,7 @@ constexpr auto kTail = std::chrono::milliseconds(50);
 // A latency beyond this is not believed.
 constexpr pa_usec_t kLatencyLimitUs = 2000000;
 
-template <typename F>
-bool Find(void* library, const char* name, F& f)
+template <typename F> bool Find(void* library, const char* name, F& f)
 {
     f = reinterpret_cast<F>(dlsym(library, name));
     return f != nullptr;
@@ -39,9 +38,15 @@ bool Find(void* library, const char* name, F& f)
 
 } // namespace
 
-TPulseSoundOutput::TPulseSoundOutput(std::string server) : server_(std::move(server)) {}
+TPulseSoundOutput::TPulseSoundOutput(std::string server)
+    : server_(std::move(server))
+{
+}
 
-TPulseSoundOutput::~TPulseSoundOutput() { Close(); }
+TPulseSoundOutput::~TPulseSoundOutput()
+{
+    Close();
+}
 
 const TPulseSoundOutput::Api* TPulseSoundOutput::LoadApi()
 {
@@ -52,15 +57,19 @@ const TPulseSoundOutput::Api* TPulseSoundOutput::LoadApi()
         if (!library)
             return nullptr;
         static Api a;
-        if (!Find(library, "pa_simple_new", a.New) || !Find(library, "pa_simple_free", a.Free)
-            || !Find(library, "pa_simple_write", a.Write) || !Find(library, "pa_simple_flush", a.Flush) || !Find(library, "pa_simple_get_latency", a.Latency))
+        if (!Find(library, "pa_simple_new", a.New) || !Find(library, "pa_simple_free", a.Free) ||
+            !Find(library, "pa_simple_write", a.Write) || !Find(library, "pa_simple_flush", a.Flush) ||
+            !Find(library, "pa_simple_get_latency", a.Latency))
             return nullptr;
         return &a;
     }();
     return api;
 }
 
-bool TPulseSoundOutput::LibraryAvailable() { return LoadApi() != nullptr; }
+bool TPulseSoundOutput::LibraryAvailable()
+{
+    return LoadApi() != nullptr;
+}
 
 void TPulseSoundOutput::Close()
 {
@@ -103,8 +112,8 @@ void TPulseSoundOutput::Play(const std::shared_ptr<const TWaveClip>& clip, const
     }
 
     const std::size_t frame = clip->FrameBytes();
-    const std::size_t piece =
-        std::max<std::size_t>(frame, static_cast<std::size_t>(clip->Rate()) * kPieceMs / 1000 * frame);
+    const std::size_t piece = std::max<std::size_t>(frame,
+                                                    static_cast<std::size_t>(clip->Rate()) * kPieceMs / 1000 * frame);
     for (std::size_t at = 0; at < clip->SampleBytes(); at += piece) {
         if (interrupt.Requested())
             return;

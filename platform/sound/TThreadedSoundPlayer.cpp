@@ -10,7 +10,11 @@
 // What the caller and the sound thread share. The sound thread holds it too,
 // so that a thread left behind in a stalled device outlives the player safely.
 struct TThreadedSoundPlayer::Shared final : ISoundInterrupt {
-    Shared(OutputMaker make, TSoundThreadTiming timing) : MakeOutput(std::move(make)), Timing(std::move(timing)) {}
+    Shared(OutputMaker make, TSoundThreadTiming timing)
+        : MakeOutput(std::move(make))
+        , Timing(std::move(timing))
+    {
+    }
 
     bool Requested() const override
     {
@@ -35,7 +39,8 @@ struct TThreadedSoundPlayer::Shared final : ISoundInterrupt {
 };
 
 TThreadedSoundPlayer::TThreadedSoundPlayer(ClipReader reader, OutputMaker makeOutput, TSoundThreadTiming timing)
-    : reader_(std::move(reader)), shared_(std::make_shared<Shared>(std::move(makeOutput), std::move(timing)))
+    : reader_(std::move(reader))
+    , shared_(std::make_shared<Shared>(std::move(makeOutput), std::move(timing)))
 {
 }
 

@@ -25,8 +25,7 @@ void TWinSoundOutput::Play(const std::shared_ptr<const TWaveClip>& clip, const I
     // The system plays from the clip's memory after the call returns: the
     // clip before is released only once the new one has taken its place.
     lastAccepted_ = PlaySoundW(reinterpret_cast<LPCWSTR>(clip->File().data()), nullptr,
-                               SND_ASYNC | SND_MEMORY | SND_NODEFAULT)
-                    != FALSE;
+                               SND_ASYNC | SND_MEMORY | SND_NODEFAULT) != FALSE;
     if (lastAccepted_)
         playing_ = clip;
 }

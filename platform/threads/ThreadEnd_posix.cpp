@@ -5,4 +5,6 @@ bool ThreadsThatUsedQtMayEnd()
     return true;
 }
 
-void SleepUntilTheProcessEnds() {}
+void SleepUntilTheProcessEnds()
+{
+}

@@ -22,9 +22,21 @@ IRegionalFormats& SystemFormatsInstance()
     static TSystemRegionalFormats formats;
     return formats;
 }
-}
+} // namespace
 
-IClock& Clock() { return g_clock ? *g_clock : SystemClockInstance(); }
-void SetClock(IClock* clock) { g_clock = clock; }
-IRegionalFormats& RegionalFormats() { return g_formats ? *g_formats : SystemFormatsInstance(); }
-void SetRegionalFormats(IRegionalFormats* formats) { g_formats = formats; }
+IClock& Clock()
+{
+    return g_clock ? *g_clock : SystemClockInstance();
+}
+void SetClock(IClock* clock)
+{
+    g_clock = clock;
+}
+IRegionalFormats& RegionalFormats()
+{
+    return g_formats ? *g_formats : SystemFormatsInstance();
+}
+void SetRegionalFormats(IRegionalFormats* formats)
+{
+    g_formats = formats;
+}

@@ -132,7 +132,10 @@ std::string TSystemRegionalFormats::ShortDayName(const TLocalDateTime& t)
     return nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + day), impl_->time);
 }
 
-char TSystemRegionalFormats::DecimalSeparator() { return impl_->decimal; }
+char TSystemRegionalFormats::DecimalSeparator()
+{
+    return impl_->decimal;
+}
 
 TLocalDateTime TSystemClock::Now()
 {

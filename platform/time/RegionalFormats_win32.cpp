@@ -27,7 +27,10 @@ std::string FromBuffer(const char* buf, int n)
 
 struct TSystemRegionalFormats::Impl {};
 
-TSystemRegionalFormats::TSystemRegionalFormats(const std::string&) : impl_(std::make_unique<Impl>()) {}
+TSystemRegionalFormats::TSystemRegionalFormats(const std::string&)
+    : impl_(std::make_unique<Impl>())
+{
+}
 
 TSystemRegionalFormats::~TSystemRegionalFormats() = default;
 
@@ -50,8 +53,8 @@ std::string TSystemRegionalFormats::ShortDayName(const TLocalDateTime& t)
     // LOCALE_SABBREVDAYNAME1 is Monday, ...7 Sunday.
     const int monday0 = (((t.dayOfWeek % 7) + 7) % 7 + 6) % 7;
     char buf[64];
-    return FromBuffer(buf, GetLocaleInfoA(LOCALE_USER_DEFAULT,
-                                          static_cast<LCTYPE>(LOCALE_SABBREVDAYNAME1 + monday0), buf, sizeof buf));
+    return FromBuffer(buf, GetLocaleInfoA(LOCALE_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SABBREVDAYNAME1 + monday0),
+                                          buf, sizeof buf));
 }
 
 char TSystemRegionalFormats::DecimalSeparator()

@@ -20,7 +20,13 @@ std::uint32_t TSystemTickSource::GetTickCount()
 namespace {
 TSystemTickSource g_system;
 ITickSource* g_current = &g_system;
-}
+} // namespace
 
-ITickSource& Ticks() { return *g_current; }
-void SetTicks(ITickSource* source) { g_current = source ? source : &g_system; }
+ITickSource& Ticks()
+{
+    return *g_current;
+}
+void SetTicks(ITickSource* source)
+{
+    g_current = source ? source : &g_system;
+}

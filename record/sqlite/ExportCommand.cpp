@@ -69,7 +69,8 @@ int RunCsvExport(const QStringList& arguments, const QString& databasePath)
         return 2;
     }
     if (from && to && *from > *to) {
-        Say(QStringLiteral("--from %1 lies after --to %2.").arg(from->toString(Qt::ISODate), to->toString(Qt::ISODate)));
+        Say(QStringLiteral("--from %1 lies after --to %2.")
+                .arg(from->toString(Qt::ISODate), to->toString(Qt::ISODate)));
         return 2;
     }
 

@@ -30,8 +30,8 @@ const char* const kMigrations[][4] = {
      " word TEXT NOT NULL, count INTEGER NOT NULL)",
      "CREATE INDEX events_time ON events (utc_ms)", nullptr},
     // 1 -> 2: stoppages.
-    {"CREATE TABLE stoppages (begin_ms INTEGER PRIMARY KEY, end_ms INTEGER, utc_offset INTEGER NOT NULL)",
-     nullptr, nullptr, nullptr},
+    {"CREATE TABLE stoppages (begin_ms INTEGER PRIMARY KEY, end_ms INTEGER, utc_offset INTEGER NOT NULL)", nullptr,
+     nullptr, nullptr},
     // 2 -> 3: losses of the port.
     {"CREATE TABLE losses (begin_ms INTEGER PRIMARY KEY, end_ms INTEGER, utc_offset INTEGER NOT NULL)", nullptr,
      nullptr, nullptr},
@@ -77,8 +77,8 @@ std::int32_t ClampedOffset(const QVariant& value)
 TStoppageRecord SpanRow(const QSqlQuery& q)
 {
     const std::int64_t begin = Clamped(q.value(0), -kMaxMs, kMaxMs);
-    const std::int64_t end =
-        q.value(1).isNull() ? TStoppageRecord::Open : std::max(begin, Clamped(q.value(1), -kMaxMs, kMaxMs));
+    const std::int64_t end = q.value(1).isNull() ? TStoppageRecord::Open
+                                                 : std::max(begin, Clamped(q.value(1), -kMaxMs, kMaxMs));
     return TStoppageRecord{begin, end, ClampedOffset(q.value(2))};
 }
 
@@ -200,8 +200,8 @@ bool TRecordStore::PrepareFiles()
     // is made 0600 before SQLite opens it (an empty file is an empty
     // database), and the files of an older record lose the bits of the
     // group and the others.
-    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeOther;
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
     for (const QString& file : DatabaseFiles(path_)) {
         const QFile::Permissions permissions = QFile::permissions(file);
         if (permissions & others)
@@ -407,10 +407,9 @@ std::vector<TMinuteRecord> TRecordStore::Minutes(std::int64_t fromMinute, std::i
     return Select<TMinuteRecord>("SELECT utc_minute, utc_offset, pieces, running_ms FROM minutes"
                                  " WHERE utc_minute >= ? AND utc_minute < ? ORDER BY utc_minute",
                                  fromMinute, toMinute, [](const QSqlQuery& q) {
-                                     return TMinuteRecord{Clamped(q.value(0), -kMaxMinute, kMaxMinute),
-                                                          ClampedOffset(q.value(1)),
-                                                          Clamped(q.value(2), 0, kMaxPerMinute),
-                                                          Clamped(q.value(3), 0, kMaxPerMinute)};
+                                     return TMinuteRecord{
+                                         Clamped(q.value(0), -kMaxMinute, kMaxMinute), ClampedOffset(q.value(1)),
+                                         Clamped(q.value(2), 0, kMaxPerMinute), Clamped(q.value(3), 0, kMaxPerMinute)};
                                  });
 }
 
@@ -436,8 +435,9 @@ std::vector<TEventRecord> TRecordStore::Events(std::int64_t fromMs, std::int64_t
     return Select<TEventRecord>("SELECT utc_ms, utc_offset, word, count FROM events"
                                 " WHERE utc_ms >= ? AND utc_ms < ? ORDER BY utc_ms, id",
                                 fromMs, toMs, [](const QSqlQuery& q) {
-                                    return TEventRecord{Clamped(q.value(0), -kMaxMs, kMaxMs), ClampedOffset(q.value(1)),
-                                                        q.value(2).toString().toStdString(),
-                                                        static_cast<std::int32_t>(Clamped(q.value(3), kMinCount, kMaxCount))};
+                                    return TEventRecord{
+                                        Clamped(q.value(0), -kMaxMs, kMaxMs), ClampedOffset(q.value(1)),
+                                        q.value(2).toString().toStdString(),
+                                        static_cast<std::int32_t>(Clamped(q.value(3), kMinCount, kMaxCount))};
                                 });
 }

@@ -18,7 +18,10 @@ TEST(AfterFirstFrame, RunsOnceAfterTheWindowHasPainted)
     int paints = 0;
     struct PaintCounter : QObject {
         int* n;
-        explicit PaintCounter(int* count) : n(count) {}
+        explicit PaintCounter(int* count)
+            : n(count)
+        {
+        }
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::Paint)
@@ -27,10 +30,13 @@ TEST(AfterFirstFrame, RunsOnceAfterTheWindowHasPainted)
         }
     } counter(&paints);
     window.installEventFilter(&counter);
-    AfterFirstFrame(&window, [&] {
-        ++runs;
-        paintedBefore = paints > 0;
-    }, 600000);
+    AfterFirstFrame(
+        &window,
+        [&] {
+            ++runs;
+            paintedBefore = paints > 0;
+        },
+        600000);
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 0) << "nothing before the window shows";
     window.show();
@@ -47,7 +53,8 @@ TEST(AfterFirstFrame, RunsAfterTheFallbackWhenTheWindowNeverPaints)
 {
     QWidget window; // never shown
     int runs = 0;
-    AfterFirstFrame(&window, [&] { ++runs; }, 0);
+    AfterFirstFrame(
+        &window, [&] { ++runs; }, 0);
     ASSERT_TRUE(PumpUntil([&] { return runs > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);

@@ -45,11 +45,11 @@ TEST_F(CountObserverTest, ObserversHearTheRunInOrder)
     f.RemoveCountObserver(&o);
     f.Test1Click();
 
-    const std::vector<std::string> expected{
-        "set 0",        "event START 0", "run 0",           "piece 1 @101000", "piece 2 @102000",
-        "piece 3 @103000", "piece 4 @104000", "piece 5 @105000", "piece 6 @106000", "piece 7 @107000",
-        "event NORMA 7", "rate 3600 zone 2", "event = 7",      "set 0",           "event \"0\" 0",
-        "event STOP 0", "stop 0"};
+    const std::vector<std::string> expected{"set 0",           "event START 0",   "run 0",           "piece 1 @101000",
+                                            "piece 2 @102000", "piece 3 @103000", "piece 4 @104000", "piece 5 @105000",
+                                            "piece 6 @106000", "piece 7 @107000", "event NORMA 7",   "rate 3600 zone 2",
+                                            "event = 7",       "set 0",           "event \"0\" 0",   "event STOP 0",
+                                            "stop 0"};
     EXPECT_EQ(o.calls, expected);
 }
 

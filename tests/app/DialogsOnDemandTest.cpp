@@ -51,7 +51,7 @@ TEST_F(FormMainTest, DialogsAreMadeTheFirstTimeTheyAreOpened)
     EXPECT_EQ(f.fm_About, about.get());
     EXPECT_EQ(f.FormConfig, config.get());
     EXPECT_FALSE(f.Translucent()); // the about box made on demand reports its closing too
-    about.reset(); // before their parent, as the program body does
+    about.reset();                 // before their parent, as the program body does
     config.reset();
 }
 

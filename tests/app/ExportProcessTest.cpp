@@ -42,7 +42,8 @@ TEST(ExportProcess, NoRecordIsSaidAndFails)
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
-        const QString record = QDir::toNativeSeparators(data + QStringLiteral("/%1/%1.sqlite").arg(QLatin1String(name)));
+        const QString record = QDir::toNativeSeparators(data +
+                                                        QStringLiteral("/%1/%1.sqlite").arg(QLatin1String(name)));
         EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), QStringLiteral("no record at ") + record + '\n');
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
         EXPECT_FALSE(std::filesystem::exists(out.toStdString()));

@@ -57,4 +57,3 @@ protected:
     FakeTickSource ticks{100000};
     std::unique_ptr<TFormMain> form;
 };
-

@@ -55,8 +55,8 @@ TEST_F(FormMainTest, EveryMessageBoxGivesTheWindowBack)
         f.show();
         QApplication::setActiveWindow(&f);
         auto bare = [&] {
-            return f.Translucent() && !f.cmd_StartStop->isVisible() && !f.mMenu->isVisible()
-                   && !f.sbSound->isVisible() && !f.mReset->isEnabled();
+            return f.Translucent() && !f.cmd_StartStop->isVisible() && !f.mMenu->isVisible() &&
+                   !f.sbSound->isVisible() && !f.mReset->isEnabled();
         };
         bool seen = false;
         const auto closeTheBox = [&] {

@@ -135,8 +135,8 @@ TEST_F(PosixDebounceTest, AClosureCaughtByTheLateEndOfAReleaseCountsOnce)
     constexpr int closures = 4;
     for (int i = 1; i < closures; ++i) {
         Elapse(30);
-        Wake({false}, 0);                  // the release
-        Wake({true}, 12);                  // the next closure, read with the release's late end
+        Wake({false}, 0);                    // the release
+        Wake({true}, 12);                    // the next closure, read with the release's late end
         Wake({false, true, false, true}, 0); // its chatter
         Elapse(20);
     }

@@ -20,8 +20,8 @@ TEST(ProgramLinks, NotTheRecordsDatabaseOrCharts)
     ASSERT_TRUE(p.waitForFinished(20000));
     const QString dynamic = QString::fromLocal8Bit(p.readAllStandardOutput());
     ASSERT_NE(dynamic.indexOf(QStringLiteral("libQt6Widgets")), -1) << dynamic.toStdString();
-    for (const char* lib : {"libQt6Sql", "libQt6Charts", "libQt6OpenGL", "libsqlite3", "libmosquitto", "libsecret",
-                            "libpulse"})
+    for (const char* lib :
+         {"libQt6Sql", "libQt6Charts", "libQt6OpenGL", "libsqlite3", "libmosquitto", "libsecret", "libpulse"})
         EXPECT_EQ(dynamic.indexOf(QString::fromLatin1(lib)), -1) << lib << " is linked:\n" << dynamic.toStdString();
 #endif
 }

@@ -31,8 +31,8 @@ class ProgramProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()
-            || QStandardPaths::findExecutable("xprop").isEmpty())
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
+            QStandardPaths::findExecutable("xprop").isEmpty())
             GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
         // A copy of the program in a folder of its own keeps its protocol there.
         std::filesystem::create_directories(home());
@@ -40,8 +40,8 @@ protected:
         std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
         std::filesystem::copy_file(PIECECOUNT_EXE, exe());
         // The shift record's module goes with the program, as in an install.
-        const std::filesystem::path module =
-            std::filesystem::path(PIECECOUNT_EXE).parent_path() / "libpiececount-record.so";
+        const std::filesystem::path module = std::filesystem::path(PIECECOUNT_EXE).parent_path() /
+                                             "libpiececount-record.so";
         if (std::filesystem::exists(module))
             std::filesystem::copy_file(module, dir.Path() / module.filename());
 
@@ -120,7 +120,8 @@ protected:
         for (int i = 0; i < pieces; ++i)
             keys << QStringLiteral("ctrl+shift+t");
         Keys(window, keys);
-        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(dir.Path() / "count.txt").find("START") != std::string::npos; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return ReadWholeFile(dir.Path() / "count.txt").find("START") != std::string::npos; }));
     }
 
     std::string Protocol() const { return ReadWholeFile(dir.Path() / "count.txt"); }
@@ -229,8 +230,8 @@ TEST_F(ProgramProcessTest, ARenamedCopysTitlesAndItsWindowAfterABox)
         return RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}, env);
     };
     const auto opacity = [&](const QString& window) {
-        return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_OPACITY")},
-                       env);
+        return RunTool(QStringLiteral("xprop"),
+                       {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_OPACITY")}, env);
     };
     const auto windows = [&](const QString& name) {
         return RunTool(QStringLiteral("xdotool"),
@@ -251,10 +252,10 @@ TEST_F(ProgramProcessTest, ARenamedCopysTitlesAndItsWindowAfterABox)
     // Full screen without a window manager too: the board covers the screen.
     const QString screen = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, env);
     ASSERT_TRUE(PumpUntil([&] {
-        const QString shape =
-            RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), board}, env);
-        return shape.contains(QStringLiteral("X=0\nY=0\nWIDTH=") + screen.section(u' ', 0, 0) + QStringLiteral("\nHEIGHT=")
-                              + screen.section(u' ', 1, 1));
+        const QString shape = RunTool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), board}, env);
+        return shape.contains(QStringLiteral("X=0\nY=0\nWIDTH=") + screen.section(u' ', 0, 0) +
+                              QStringLiteral("\nHEIGHT=") + screen.section(u' ', 1, 1));
     }));
 
     Keys(w, {QStringLiteral("Return")}); // START: its line is lost, and a box says so
@@ -269,7 +270,8 @@ TEST_F(ProgramProcessTest, ARenamedCopysTitlesAndItsWindowAfterABox)
     EXPECT_TRUE(opacity(w).contains(QStringLiteral("= "))) << "translucent under the box";
     Keys(box, {QStringLiteral("Return")});
     ASSERT_TRUE(PumpUntil([&] { return windows(QStringLiteral("^PieceCount")).size() == 1; }));
-    ASSERT_TRUE(PumpUntil([&] { return opacity(w).contains(QStringLiteral("not found")); })) << opacity(w).toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return opacity(w).contains(QStringLiteral("not found")); }))
+        << opacity(w).toStdString();
     // Typed without focusing the window first: it has the keys again.
     for (int i = 0; i < 3; ++i)
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+t")}, env);

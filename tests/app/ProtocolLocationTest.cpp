@@ -28,11 +28,9 @@ TEST(ProtocolLocation, BesideTheProgramElseInTheDataFolder)
         fs::path chosen;
     };
     const Case cases[] = {
-        {{beside, inData}, data, beside},
-        {{beside}, data, beside},
-        {{inData}, data, inData},
-        {{}, data, beside},     // neither: the lines are lost beside the program
-        {{}, fs::path(), beside}, // no data folder known
+        {{beside, inData}, data, beside}, {{beside}, data, beside},
+        {{inData}, data, inData},         {{}, data, beside}, // neither: the lines are lost beside the program
+        {{}, fs::path(), beside},                             // no data folder known
     };
     for (const Case& c : cases) {
         std::vector<fs::path> asked;
@@ -54,10 +52,7 @@ class ProtocolLocationOnDisk : public ::testing::Test {
 protected:
     void SetUp() override { WriteWholeFile(blocker, "not a folder"); }
 
-    fs::path Choose(const fs::path& exe, const fs::path& data)
-    {
-        return TProtocolLocation::Choose(exe, data);
-    }
+    fs::path Choose(const fs::path& exe, const fs::path& data) { return TProtocolLocation::Choose(exe, data); }
 
     TTempFolder dir;
     const fs::path blocker = dir.Path() / "blocker";

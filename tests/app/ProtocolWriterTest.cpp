@@ -52,9 +52,9 @@ class ProtocolWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path()
-               / ("pc_protocol_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_"
-                  + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("pc_protocol_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -78,10 +78,8 @@ TEST(ProtocolFileName, ExtensionOfTheExecutableBecomesTxt)
         const char* exe;
         const char* protocol;
     } cases[] = {
-        {"/opt/pc/piececount", "/opt/pc/piececount.txt"},
-        {"/opt/pc/piececount.exe", "/opt/pc/piececount.txt"},
-        {"/opt/p.c/piececount", "/opt/p.c/piececount.txt"},
-        {"/opt/pc/piece.count.bin", "/opt/pc/piece.count.txt"},
+        {"/opt/pc/piececount", "/opt/pc/piececount.txt"},       {"/opt/pc/piececount.exe", "/opt/pc/piececount.txt"},
+        {"/opt/p.c/piececount", "/opt/p.c/piececount.txt"},     {"/opt/pc/piece.count.bin", "/opt/pc/piece.count.txt"},
         {"/home/a b/Piece Count", "/home/a b/Piece Count.txt"},
     };
     for (const auto& c : cases)
@@ -174,8 +172,7 @@ TEST_F(ProtocolWriterTest, FirstLineOfANewDayMovesThePanelDate)
 
     EXPECT_EQ(panel, (std::vector<std::string>{"Fri. 11.12.2026", "Sat. 12.12.2026"}));
     EXPECT_EQ(writer.PanelDate(), "Sat. 12.12.2026");
-    EXPECT_EQ(ReadAll(dir_ / "piececount.txt"),
-              "5\tTIME\t23:59:58\r\n6\t=\t23:59:59\r\n7\tTIME\t00:00:01\r\n");
+    EXPECT_EQ(ReadAll(dir_ / "piececount.txt"), "5\tTIME\t23:59:58\r\n6\t=\t23:59:59\r\n7\tTIME\t00:00:01\r\n");
 }
 
 TEST_F(ProtocolWriterTest, WithoutInjectionUsesTheProcessWideClockAndFormats)

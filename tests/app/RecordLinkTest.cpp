@@ -128,7 +128,8 @@ TEST_F(RecordLinkTest, AStoppageShowsAndIsReportedWithBitOne)
 
         std::vector<std::string> words;
         for (const std::string& line : Lines())
-            words.push_back(line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+            words.push_back(
+                line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
         const bool halt = std::find(words.begin(), words.end(), "HALT") != words.end();
         const bool go = std::find(words.begin(), words.end(), "GO") != words.end();
         EXPECT_EQ(halt, ro == 3);
@@ -424,9 +425,11 @@ TEST_F(RecordLinkTest, TheShiftsPaceTakesItsCountFromTheRecord)
     settings.Keys["\\Software\\count"]["Target"] = std::int32_t{480};
     Make();
     const QTimeZone berlin("Europe/Berlin");
-    TShiftLink shifts(*form, TLocalClock([this] { return utcNow; }, [&berlin](std::int64_t utcMs) {
-                          return berlin.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()));
-                      }));
+    TShiftLink shifts(*form, TLocalClock([this] { return utcNow; },
+                                         [&berlin](std::int64_t utcMs) {
+                                             return berlin.offsetFromUtc(
+                                                 QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()));
+                                         }));
     EXPECT_EQ(shifts.State().Count, 0);
     link = Link();
     link->JoinShifts(shifts);

@@ -24,10 +24,7 @@ namespace {
 
 class ScoreboardLinkTest : public FormMainTest {
 protected:
-    std::unique_ptr<TScoreboardLink> Link()
-    {
-        return std::make_unique<TScoreboardLink>(*form);
-    }
+    std::unique_ptr<TScoreboardLink> Link() { return std::make_unique<TScoreboardLink>(*form); }
     bool StoredAny() const
     {
         const auto key = settings.Keys.find("\\Software\\count");
@@ -266,9 +263,15 @@ TEST(BoardPlacement, ScreensThatCameAndWent)
         {"first time", std::nullopt, screens, 1, {"HDMI-1", {1366 + 480, 270, 960, 540}, false}},
         {"its screen is there", onTv, screens, 0, onTv},
         {"its screen has gone", onTv, {screens[0]}, 0, {"eDP-1", {203, 99, 960, 540}, false}},
-        {"off its screen's edge", TBoardPlace{"eDP-1", {5000, -900, 400, 300}, false}, screens, 0,
+        {"off its screen's edge",
+         TBoardPlace{"eDP-1", {5000, -900, 400, 300}, false},
+         screens,
+         0,
          {"eDP-1", {966, 0, 400, 300}, false}},
-        {"larger than the screen", TBoardPlace{"eDP-1", {0, 0, 4000, 3000}, true}, screens, 0,
+        {"larger than the screen",
+         TBoardPlace{"eDP-1", {0, 0, 4000, 3000}, true},
+         screens,
+         0,
          {"eDP-1", {0, 0, 1366, 738}, true}},
         {"no screen at all", onTv, {}, 0, onTv},
     };
@@ -276,9 +279,9 @@ TEST(BoardPlacement, ScreensThatCameAndWent)
         SCOPED_TRACE(c.name);
         const TBoardPlace p = PlaceBoard(c.stored, c.screens, 0, c.mainScreen);
         EXPECT_EQ(p.Screen, c.expected.Screen);
-        EXPECT_EQ(std::tie(p.Normal.Left, p.Normal.Top, p.Normal.Width, p.Normal.Height),
-                  std::tie(c.expected.Normal.Left, c.expected.Normal.Top, c.expected.Normal.Width,
-                           c.expected.Normal.Height));
+        EXPECT_EQ(
+            std::tie(p.Normal.Left, p.Normal.Top, p.Normal.Width, p.Normal.Height),
+            std::tie(c.expected.Normal.Left, c.expected.Normal.Top, c.expected.Normal.Width, c.expected.Normal.Height));
         EXPECT_EQ(p.Full, c.expected.Full);
     }
     // F11: full screen where the main window is, its normal place kept there.

@@ -114,13 +114,12 @@ TEST(StoredSettingsLocale, NumbersAreWrittenTheSameUnderEveryLocale)
     values.Top = 1234567;
     values.Counter = 2147483647;
     values.Mul = 3600000;
-    values.Max = 12345.5f; // stored as the nearest integer
+    values.Max = 12345.5f;                        // stored as the nearest integer
     values.CHi = static_cast<TColor>(0x80000006); // a system colour
     values.StopAfter = 1000000;
     const auto written = [&values](const std::filesystem::path& folder) {
-        EXPECT_TRUE(WriteStoredSettings("\\Software\\count", values, "date", [&folder] {
-            return std::make_unique<TFileSettingsStore>(folder);
-        }));
+        EXPECT_TRUE(WriteStoredSettings("\\Software\\count", values, "date",
+                                        [&folder] { return std::make_unique<TFileSettingsStore>(folder); }));
         return ReadWholeFile(folder / "count.conf");
     };
     TTempFolder plain;

@@ -14,10 +14,9 @@ namespace {
 const std::string Key = "\\Software\\count";
 
 // The names in the order they are written.
-const std::vector<std::string> WriteOrder = {"Left", "Top",  "Sound", "Counter", "Date", "Port",
-                                             "Max",  "Mul",  "ZLow",  "CLow",    "ZHi",  "CHi",
-                                             "COk",  "Title", "Ro",   "Rc",      "Rt",   "Alg",
-                                             "Debounce"};
+const std::vector<std::string> WriteOrder = {"Left", "Top",  "Sound", "Counter", "Date",    "Port", "Max",
+                                             "Mul",  "ZLow", "CLow",  "ZHi",     "CHi",     "COk",  "Title",
+                                             "Ro",   "Rc",   "Rt",    "Alg",     "Debounce"};
 
 TStoredSettings Sample()
 {
@@ -70,12 +69,12 @@ void ExpectSame(const TStoredSettings& a, const TStoredSettings& b)
 std::vector<std::string> ReadNames(const TStoredSettings& s)
 {
     const std::pair<const char*, bool> present[] = {
-        {"Left", s.Left.has_value()}, {"Top", s.Top.has_value()},     {"Counter", s.Counter.has_value()},
-        {"Sound", s.Sound.has_value()}, {"Mul", s.Mul.has_value()},   {"Max", s.Max.has_value()},
-        {"ZLow", s.ZLow.has_value()}, {"ZHi", s.ZHi.has_value()},     {"CLow", s.CLow.has_value()},
-        {"CHi", s.CHi.has_value()},   {"COk", s.COk.has_value()},     {"Title", s.Title.has_value()},
-        {"Ro", s.Ro.has_value()},     {"Rc", s.Rc.has_value()},       {"Rt", s.Rt.has_value()},
-        {"Port", s.Port.has_value()}, {"Alg", s.Alg.has_value()},     {"Debounce", s.Debounce.has_value()},
+        {"Left", s.Left.has_value()},   {"Top", s.Top.has_value()}, {"Counter", s.Counter.has_value()},
+        {"Sound", s.Sound.has_value()}, {"Mul", s.Mul.has_value()}, {"Max", s.Max.has_value()},
+        {"ZLow", s.ZLow.has_value()},   {"ZHi", s.ZHi.has_value()}, {"CLow", s.CLow.has_value()},
+        {"CHi", s.CHi.has_value()},     {"COk", s.COk.has_value()}, {"Title", s.Title.has_value()},
+        {"Ro", s.Ro.has_value()},       {"Rc", s.Rc.has_value()},   {"Rt", s.Rt.has_value()},
+        {"Port", s.Port.has_value()},   {"Alg", s.Alg.has_value()}, {"Debounce", s.Debounce.has_value()},
         {"Date", s.Date.has_value()},
     };
     std::vector<std::string> names;
@@ -152,7 +151,9 @@ TEST_F(StoredSettingsFileTest, ABadLineCostsOnlyItsOwnValue)
 
 TEST_F(StoredSettingsFileTest, AnUnreadableFileReadsAsAllMissing)
 {
-    WriteWholeFile(File(), std::string("\x7f" "ELF\0\0\x01\x02=\xff\xfe\n\n==\r\n", 16));
+    WriteWholeFile(File(), std::string("\x7f"
+                                       "ELF\0\0\x01\x02=\xff\xfe\n\n==\r\n",
+                                       16));
     EXPECT_TRUE(ReadNames(ReadStoredSettings(Key, Files())).empty());
 }
 
@@ -211,8 +212,14 @@ TEST(StoredSettings, StoredIntegersAreReadByTheRules)
 TEST(StoredSettings, APortOutsideTheMenuCountsAsMissing)
 {
     const std::pair<std::int32_t, std::optional<std::int32_t>> cases[] = {
-        {0, 0}, {1, 1}, {16, 16}, {17, std::nullopt}, {261, std::nullopt}, // 261: low byte 5
-        {-1, std::nullopt}, {INT32_MIN, std::nullopt}, {INT32_MAX, std::nullopt},
+        {0, 0},
+        {1, 1},
+        {16, 16},
+        {17, std::nullopt},
+        {261, std::nullopt}, // 261: low byte 5
+        {-1, std::nullopt},
+        {INT32_MIN, std::nullopt},
+        {INT32_MAX, std::nullopt},
     };
     for (const auto& [stored, port] : cases) {
         TMemorySettings data;
@@ -225,8 +232,9 @@ TEST(StoredSettings, APortOutsideTheMenuCountsAsMissing)
 TEST(StoredSettings, MaxIsStoredAsTheNearestInteger)
 {
     const std::pair<float, std::int32_t> cases[] = {
-        {10000.0f, 10000}, {10000.4f, 10000}, {2.5f, 2},          {3.5f, 4},       {-2.5f, -2},
-        {1e20f, INT32_MAX}, {-1e20f, INT32_MIN}, {std::nanf(""), 0}, {2147483520.0f, 2147483520},
+        {10000.0f, 10000},   {10000.4f, 10000},  {2.5f, 2},
+        {3.5f, 4},           {-2.5f, -2},        {1e20f, INT32_MAX},
+        {-1e20f, INT32_MIN}, {std::nanf(""), 0}, {2147483520.0f, 2147483520},
     };
     for (const auto& [max, stored] : cases)
         EXPECT_EQ(MaxToStored(max), stored) << max;

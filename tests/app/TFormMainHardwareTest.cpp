@@ -74,8 +74,7 @@ TEST_F(FormMainHardwareTest, EachPortNamesItsDevice)
     const auto details = form->AboutDetails();
     ASSERT_FALSE(details.isEmpty());
     EXPECT_EQ(details.back().first, "Ports:");
-    EXPECT_EQ(details.back().second,
-              (QStringList{"COM1  /dev/fake/COM1", "COM2  -", "COM3  /dev/fake/COM3"}));
+    EXPECT_EQ(details.back().second, (QStringList{"COM1  /dev/fake/COM1", "COM2  -", "COM3  /dev/fake/COM3"}));
 }
 
 TEST_F(FormMainHardwareTest, NoPortLeavesOnlyTheDesignedItems)
@@ -157,7 +156,10 @@ protected:
             ASSERT_TRUE(line->WaitForWatcher());
         }
     }
-    void Handle(int events) { ASSERT_TRUE(PumpUntil([&] { return dsrEvents == events; })); }
+    void Handle(int events)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return dsrEvents == events; }));
+    }
 
     std::shared_ptr<TFakeSerialLine> line;
 };
@@ -186,8 +188,8 @@ TEST_F(FormMainPulseTest, PulsesWhileTheWindowIsBusyAreCountedAtTheirOwnMoments)
 TEST_F(FormMainPulseTest, TheDebounceTimeReachesTheEdgeRule)
 {
     const std::uint32_t t = 300000;
-    const std::vector<std::pair<bool, std::uint32_t>> levels = {
-        {true, t}, {false, t + 1}, {true, t + 2}, {false, t + 3}, {true, t + 4}, {false, t + 40}};
+    const std::vector<std::pair<bool, std::uint32_t>> levels = {{true, t},      {false, t + 1}, {true, t + 2},
+                                                                {false, t + 3}, {true, t + 4},  {false, t + 40}};
     for (const auto& [debounce, counted] : {std::pair{5, 1}, std::pair{0, 3}}) {
         SCOPED_TRACE(debounce);
         settings.Keys["\\Software\\count"]["Debounce"] = std::int32_t{debounce};
@@ -413,8 +415,9 @@ TEST_F(FormMainHardwareTest, ALostPortIsNoStoppageAndIsReportedWithBitTwo)
             if (word == "LOST" || word == "FOUND" || word == "HALT" || word == "GO")
                 events.push_back(word);
         }
-        const std::vector<std::string> expected =
-            ro == 7 ? std::vector<std::string>{"LOST", "FOUND", "HALT", "LOST", "FOUND"} : std::vector<std::string>{"HALT"};
+        const std::vector<std::string> expected = ro == 7 ? std::vector<std::string>{"LOST", "FOUND", "HALT", "LOST",
+                                                                                     "FOUND"}
+                                                          : std::vector<std::string>{"HALT"};
         EXPECT_EQ(events, expected);
         if (ro == 7) {
             EXPECT_EQ(Lines().back(), std::to_string(f.Count()) + "\tFOUND\t14:03:27");

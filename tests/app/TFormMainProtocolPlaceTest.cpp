@@ -80,7 +80,8 @@ TEST_F(FormMainProtocolPlace, NeitherWritableSaysSoOnceAndCountingGoesOn)
     TFormMain& f = Make(blocker / "data");
     f.mResetClick();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QString::fromStdString((blocker / "bin" / "count.txt").string()))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QString::fromStdString((blocker / "bin" / "count.txt").string())))
+        << shown[0].toStdString();
     f.cmd_StartStopClick();
     f.CountPulse();
     f.CountPulse();

@@ -150,7 +150,7 @@ TEST_F(FormMainTest, ResetDuringARunKeepsRunning)
     EXPECT_EQ(f.FRate.LastPulseTick(), last);
     EXPECT_EQ(Lines().back(), "0\t\"0\"\t14:03:27");
     Pulses(1, 700);
-    EXPECT_EQ(f.FRate.Sum().S, 700u); // measured from the pulse before the reset
+    EXPECT_EQ(f.FRate.Sum().S, 700u);                              // measured from the pulse before the reset
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"start"})); // a reset plays nothing
 }
 
@@ -191,13 +191,12 @@ TEST_F(FormMainTest, ReportPeriodCoversTheUnsignedMillisecondRange)
         std::uint32_t ms;
     };
     const Case cases[] = {
-        {1, 60000u},
-        {35791, 2147460000u},  // still within the event loop's reach
-        {35792, 2147520000u},  // just beyond it
-        {40000, 2400000000u},  // about 27.8 days
-        {71582, 4294920000u},  // the longest period
-        {71583, 12704u},       // 4294980000 wraps around modulo 2^32
-        {0, 60000u},           // off: the designed interval stays
+        {1, 60000u},          {35791, 2147460000u}, // still within the event loop's reach
+        {35792, 2147520000u},                       // just beyond it
+        {40000, 2400000000u},                       // about 27.8 days
+        {71582, 4294920000u},                       // the longest period
+        {71583, 12704u},                            // 4294980000 wraps around modulo 2^32
+        {0, 60000u},                                // off: the designed interval stays
     };
     for (const Case& c : cases) {
         form.reset(); // it would store its own period at exit
@@ -292,8 +291,8 @@ TEST_F(FormMainTest, DraggingKeepsTheGrabbedPointUnderTheCursor)
     const QPoint before = f.pos();
     QTest::mousePress(f.AnalogMeter1, Qt::RightButton, {}, QPoint(50, 60));
     EXPECT_TRUE(f.Dragging);
-    QMouseEvent move(QEvent::MouseMove, QPointF(70, 80), f.AnalogMeter1->mapToGlobal(QPointF(70, 80)),
-                     Qt::NoButton, Qt::RightButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(70, 80), f.AnalogMeter1->mapToGlobal(QPointF(70, 80)), Qt::NoButton,
+                     Qt::RightButton, {});
     QApplication::sendEvent(f.AnalogMeter1, &move);
     EXPECT_EQ(f.pos(), before + QPoint(20, 20));
     QTest::mouseRelease(f.AnalogMeter1, Qt::RightButton, {}, QPoint(70, 80));
@@ -498,8 +497,8 @@ TEST_F(FormMainTest, DialogKeepsTheWindowTranslucentUntilItCloses)
         const bool configuration = std::string(c.name).starts_with("configuration");
         QDialog& dialog = configuration ? static_cast<QDialog&>(config) : static_cast<QDialog&>(about);
         auto bare = [&] {
-            return f.Translucent() && !f.cmd_StartStop->isVisible() && !f.mMenu->isVisible()
-                   && !f.sbSound->isVisible() && !f.mReset->isEnabled();
+            return f.Translucent() && !f.cmd_StartStop->isVisible() && !f.mMenu->isVisible() &&
+                   !f.sbSound->isVisible() && !f.mReset->isEnabled();
         };
         bool checked = false;
         QTimer::singleShot(0, &dialog, [&] {

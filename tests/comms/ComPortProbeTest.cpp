@@ -10,7 +10,7 @@ TEST(ComPortProbe, FindsThePortsThatAreThereWithoutOpeningAny)
     TFakeSerialPorts ports;
     auto com1 = ports.Add("COM1");
     ports.Add("COM3");
-    ports.Add("COM5")->SetSerialLine(false); // a name without a UART behind it
+    ports.Add("COM5")->SetSerialLine(false);              // a name without a UART behind it
     ports.Add("COM6")->FailOpen("Access is denied.\r\n"); // there, but not ours to open
     ports.Add("COM16");
 

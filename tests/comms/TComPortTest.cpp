@@ -45,7 +45,7 @@ TEST_F(ComPort, DataBitsAreKeptWithinFiveToEight)
 
 TEST_F(ComPort, BaudTable)
 {
-    const std::uint32_t expected[] = {110,   300,   600,   1200,  2400,   4800,   9600,   14400,
+    const std::uint32_t expected[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
                                       19200, 38400, 56000, 57600, 115200, 128000, 256000};
     for (int r = br110; r <= br256000; ++r)
         EXPECT_EQ(BaudRateValue(static_cast<TBaudRate>(r), 1234), expected[r]) << r;
@@ -134,8 +134,8 @@ TEST_F(ComPort, OpenConfiguresInOrderThenWatches)
     EXPECT_TRUE(port.Connected());
     ASSERT_NE(port.Thread(), nullptr);
     EXPECT_EQ(port.Thread()->Mask(), 0x01FFu);
-    const std::vector<std::string> steps = {"Open",      "SetCommState", "GetCommTimeouts",
-                                            "SetCommTimeouts", "SetupComm", "SetCommMask"};
+    const std::vector<std::string> steps = {"Open",      "SetCommState", "GetCommTimeouts", "SetCommTimeouts",
+                                            "SetupComm", "SetCommMask"};
     EXPECT_EQ(line->Calls(), steps);
     const TCommTimeouts t = line->Timeouts();
     EXPECT_EQ(t.ReadIntervalTimeout, 0xFFFFFFFFu);

@@ -98,8 +98,8 @@ TEST_F(ComThread, OneCompletedWaitIsOneHandOverInTableOrder)
     line->Receive(3, false);
     line->PostEvents(0x01FF);
     ASSERT_TRUE(PumpUntil([&] { return raised.size() == 9; }));
-    EXPECT_EQ(raised, (std::vector<std::string>{"RxChar 3", "TxEmpty", "Break", "Ring", "CTS", "DSR", "RxFlag",
-                                                "RLSD", "Error"}));
+    EXPECT_EQ(raised, (std::vector<std::string>{"RxChar 3", "TxEmpty", "Break", "Ring", "CTS", "DSR", "RxFlag", "RLSD",
+                                                "Error"}));
 }
 
 TEST_F(ComThread, ReceivedCharacterWithoutHandlerQueriesNothing)

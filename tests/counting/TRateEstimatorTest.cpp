@@ -32,10 +32,13 @@ TEST(TRateEstimator, FirstPulseOnlyRecordsTheTick)
 
 TEST(TRateEstimator, RatesFromEvenIntervals)
 {
-    struct Case { std::uint32_t interval; float rate; };
+    struct Case {
+        std::uint32_t interval;
+        float rate;
+    };
     for (Case c : {Case{1000, 3600.0f}, Case{500, 7200.0f}}) {
-        TRateEstimator r = Feed({c.interval, c.interval, c.interval, c.interval, c.interval,
-                                 c.interval, c.interval, c.interval, c.interval, c.interval});
+        TRateEstimator r = Feed({c.interval, c.interval, c.interval, c.interval, c.interval, c.interval, c.interval,
+                                 c.interval, c.interval, c.interval});
         EXPECT_EQ(r.Sum().n, 10u);
         EXPECT_FLOAT_EQ(TRateEstimator::Rate(3600000, r.Sum()), c.rate);
     }

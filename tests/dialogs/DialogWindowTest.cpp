@@ -77,12 +77,11 @@ TEST_P(DialogWindow, ShownCentredOverTheFramelessMainWindowEveryTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogWindow,
-    ::testing::Values(DialogCase{"Configuration", [](QWidget* p) { return std::make_unique<TFormConfig>(p); },
-                                 "Configuration", QSize(132, 272)},
-                      DialogCase{"About", [](QWidget* p) { return std::make_unique<Tfm_About>(p); }, "About",
-                                 QSize(199, 252)},
-                      DialogCase{"Shift", [](QWidget* p) { return std::make_unique<TFormShift>(p); }, "Shift",
-                                 QSize(170, 262)}),
+    ::testing::Values(
+        DialogCase{"Configuration", [](QWidget* p) { return std::make_unique<TFormConfig>(p); }, "Configuration",
+                   QSize(132, 272)},
+        DialogCase{"About", [](QWidget* p) { return std::make_unique<Tfm_About>(p); }, "About", QSize(199, 252)},
+        DialogCase{"Shift", [](QWidget* p) { return std::make_unique<TFormShift>(p); }, "Shift", QSize(170, 262)}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 TEST(DialogPlacement, FrameCentredOverTheParentsFrame)

@@ -44,9 +44,10 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalNumbers)
 TEST(StrToInt, RejectsWhatIsNotOneWholeInteger)
 {
     const char* const cases[] = {
-        "", " ", "abc", "42 ", "4 2", "42abc", "-", "+", "+-1", "--1", "$", "0x", "$-1",
-        "0x 1", "\t42", "1.5", "1e3", "$G", "12G", "2147483648", "-2147483649",
-        "$80000000", "$FFFFFFFF", "99999999999999999999", "x1F", "0b101",
+        "",    " ",     "abc", "42 ",        "4 2",         "42abc",     "-",         "+",
+        "+-1", "--1",   "$",   "0x",         "$-1",         "0x 1",      "\t42",      "1.5",
+        "1e3", "$G",    "12G", "2147483648", "-2147483649", "$80000000", "$FFFFFFFF", "99999999999999999999",
+        "x1F", "0b101",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -113,9 +113,19 @@ protected:
 
 TEST_F(ConfigDialog, EscFromAnyFieldAndTheCloseBoxEndWithoutOk)
 {
-    QWidget* fields[] = {form.seMax, form.eTitle, form.eMul, form.colorZoneLow, form.seZoneLow,
-                         form.colorZoneOK, form.colorZoneHigh, form.seZoneHigh, form.cbReportZones,
-                         form.seReportCount, form.seReportTimer, form.bOK, &form};
+    QWidget* fields[] = {form.seMax,
+                         form.eTitle,
+                         form.eMul,
+                         form.colorZoneLow,
+                         form.seZoneLow,
+                         form.colorZoneOK,
+                         form.colorZoneHigh,
+                         form.seZoneHigh,
+                         form.cbReportZones,
+                         form.seReportCount,
+                         form.seReportTimer,
+                         form.bOK,
+                         &form};
     for (QWidget* field : fields) {
         SCOPED_TRACE(field->objectName().isEmpty() ? field->metaObject()->className() : "");
         Fill();
@@ -187,8 +197,7 @@ TEST_F(ConfigDialog, ConfirmingUnchangedKeepsEverything)
 TEST_F(ConfigDialog, MaximumShowsAsTheNearestIntegerHalvesToEven)
 {
     const std::pair<float, const char*> cases[] = {
-        {12345.5f, "12346"}, {12344.5f, "12344"}, {12344.4f, "12344"}, {0.5f, "0"}, {1.5f, "2"},
-        {3e9f, "2147483647"},
+        {12345.5f, "12346"}, {12344.5f, "12344"}, {12344.4f, "12344"}, {0.5f, "0"}, {1.5f, "2"}, {3e9f, "2147483647"},
     };
     for (const auto& [max, shown] : cases) {
         gauge.SetMax(max);
@@ -306,9 +315,9 @@ TEST_F(ConfigDialog, ColourChooserStartsAtThePanelsColour)
 
 TEST_F(ConfigDialog, TabOrderFollowsTheGroups)
 {
-    QWidget* order[] = {form.seMax, form.eTitle, form.eMul, form.colorZoneLow, form.seZoneLow,
-                        form.colorZoneOK, form.colorZoneHigh, form.seZoneHigh, form.cbReportZones,
-                        form.seReportCount, form.seReportTimer, form.bOK, form.seMax};
+    QWidget* order[] = {form.seMax,         form.eTitle,        form.eMul,       form.colorZoneLow,  form.seZoneLow,
+                        form.colorZoneOK,   form.colorZoneHigh, form.seZoneHigh, form.cbReportZones, form.seReportCount,
+                        form.seReportTimer, form.bOK,           form.seMax};
     form.show();
     QApplication::setActiveWindow(&form);
     form.seMax->setFocus(Qt::OtherFocusReason);

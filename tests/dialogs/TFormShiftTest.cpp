@@ -86,8 +86,9 @@ TEST_F(ShiftDialog, AnUnreadableStoredPlanIsShownAndNamed)
 // filling shows the values given, not the abandoned ones.
 TEST_F(ShiftDialog, EscAndTheCloseBoxDiscard)
 {
-    QWidget* fields[] = {form.eStarts, form.seTarget, form.eTargets, form.cbStopAfter, form.seStopAfter,
-                         form.cbHaltGo, form.cbLostFound, form.bOK, &form};
+    QWidget* fields[] = {form.eStarts,     form.seTarget,    form.eTargets,
+                         form.cbStopAfter, form.seStopAfter, form.cbHaltGo,
+                         form.cbLostFound, form.bOK,         &form};
     for (QWidget* field : fields) {
         form.Fill(values);
         form.show();

@@ -7,7 +7,10 @@
 // A clock that shows whatever it is told.
 class FakeClock final : public IClock {
 public:
-    explicit FakeClock(TLocalDateTime now = {}) : now_(now) {}
+    explicit FakeClock(TLocalDateTime now = {})
+        : now_(now)
+    {
+    }
     TLocalDateTime Now() override { return now_; }
     void Set(const TLocalDateTime& now) { now_ = now; }
 
@@ -19,7 +22,10 @@ private:
 // decimal separator.
 class FakeRegionalFormats final : public IRegionalFormats {
 public:
-    explicit FakeRegionalFormats(char decimalSeparator = '.') : separator_(decimalSeparator) {}
+    explicit FakeRegionalFormats(char decimalSeparator = '.')
+        : separator_(decimalSeparator)
+    {
+    }
 
     std::string LongTime(const TLocalDateTime& t) override
     {

@@ -2,12 +2,14 @@
 
 #include "platform/time/TickSource.h"
 
-
 // ---- the device and its waiter, as the program sees them ----
 
 class TFakeSerialWaiter final : public ISerialEventWaiter {
 public:
-    explicit TFakeSerialWaiter(std::shared_ptr<TFakeSerialLine> line) : line_(std::move(line)) {}
+    explicit TFakeSerialWaiter(std::shared_ptr<TFakeSerialLine> line)
+        : line_(std::move(line))
+    {
+    }
 
     void SignalStop() override
     {
@@ -68,7 +70,10 @@ private:
 
 class TFakeSerialDevice final : public ISerialDevice {
 public:
-    explicit TFakeSerialDevice(std::shared_ptr<TFakeSerialLine> line) : line_(std::move(line)) {}
+    explicit TFakeSerialDevice(std::shared_ptr<TFakeSerialLine> line)
+        : line_(std::move(line))
+    {
+    }
 
     ~TFakeSerialDevice() override
     {
@@ -176,7 +181,10 @@ private:
 
 // ---- the line ----
 
-void TFakeSerialLine::Log(const char* call) { calls_.emplace_back(call); }
+void TFakeSerialLine::Log(const char* call)
+{
+    calls_.emplace_back(call);
+}
 
 bool TFakeSerialLine::StepFails(TFakeSerialStep step, std::string& error)
 {
@@ -214,7 +222,10 @@ void TFakeSerialLine::Push(TPortEvent change)
     cv_.notify_all();
 }
 
-void TFakeSerialLine::SetModemStatus(std::uint32_t status) { SetModemStatusAt(status, Ticks().GetTickCount()); }
+void TFakeSerialLine::SetModemStatus(std::uint32_t status)
+{
+    SetModemStatusAt(status, Ticks().GetTickCount());
+}
 
 void TFakeSerialLine::SetModemStatusAt(std::uint32_t status, std::uint32_t tick)
 {
@@ -267,11 +278,11 @@ void TFakeSerialLine::HoldEventsUntilStop()
     hold_ = true;
 }
 
-#define PC_FAKE_GETTER(type, name, field) \
-    type TFakeSerialLine::name() const    \
-    {                                     \
-        std::lock_guard lock(mu_);        \
-        return field;                     \
+#define PC_FAKE_GETTER(type, name, field)                                                                              \
+    type TFakeSerialLine::name() const                                                                                 \
+    {                                                                                                                  \
+        std::lock_guard lock(mu_);                                                                                     \
+        return field;                                                                                                  \
     }
 PC_FAKE_GETTER(bool, IsOpen, open_)
 PC_FAKE_GETTER(int, Opens, opens_)

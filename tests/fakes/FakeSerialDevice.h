@@ -82,8 +82,8 @@ private:
     friend class TFakeSerialWaiter;
     friend class TFakeSerialPorts;
 
-    void Log(const char* call); // with mu_ held
-    void Push(TPortEvent change); // with mu_ held
+    void Log(const char* call);                               // with mu_ held
+    void Push(TPortEvent change);                             // with mu_ held
     bool StepFails(TFakeSerialStep step, std::string& error); // with mu_ held
 
     mutable std::mutex mu_;

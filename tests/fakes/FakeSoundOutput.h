@@ -30,8 +30,7 @@ struct FakeSoundLog {
     }
     // Waits until `done` holds; false when it does not within the guard time
     // (a hang).
-    template <typename F>
-    bool WaitUntil(F done)
+    template <typename F> bool WaitUntil(F done)
     {
         std::unique_lock lock(Mutex);
         return Changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(); });
@@ -40,19 +39,20 @@ struct FakeSoundLog {
     std::mutex Mutex;
     std::condition_variable Changed;
     bool Stalled = false;
-    bool Playing = false;          // inside Play
-    bool PlayUntilCut = false;     // Play waits for a newer clip instead of returning
-    std::vector<Entry> Played;     // started clips, in order
-    int Made = 0;                  // outputs made
-    int Destroyed = 0;             // outputs destroyed
-    int Stops = 0;                 // calls of Stop
-    std::thread::id MadeOn;        // the thread that made the last output
+    bool Playing = false;      // inside Play
+    bool PlayUntilCut = false; // Play waits for a newer clip instead of returning
+    std::vector<Entry> Played; // started clips, in order
+    int Made = 0;              // outputs made
+    int Destroyed = 0;         // outputs destroyed
+    int Stops = 0;             // calls of Stop
+    std::thread::id MadeOn;    // the thread that made the last output
 };
 
 // An output that records what it is asked to play and plays nothing.
 class FakeSoundOutput final : public ISoundOutput {
 public:
-    explicit FakeSoundOutput(std::shared_ptr<FakeSoundLog> log) : log_(std::move(log))
+    explicit FakeSoundOutput(std::shared_ptr<FakeSoundLog> log)
+        : log_(std::move(log))
     {
         std::lock_guard lock(log_->Mutex);
         ++log_->Made;

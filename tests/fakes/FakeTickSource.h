@@ -9,7 +9,10 @@
 // port's watcher reads it on its own thread.
 class FakeTickSource final : public ITickSource {
 public:
-    explicit FakeTickSource(std::uint32_t start = 1000) : now_(start) {}
+    explicit FakeTickSource(std::uint32_t start = 1000)
+        : now_(start)
+    {
+    }
     std::uint32_t GetTickCount() override { return now_.load(); }
     void Set(std::uint32_t t) { now_.store(t); }
     void Advance(std::uint32_t ms) { now_.fetch_add(ms); }

@@ -1,6 +1,7 @@
 #include "tests/fakes/MemorySettingsStore.h"
 
-TMemorySettingsStore::TMemorySettingsStore(TMemorySettings& data) : data_(data)
+TMemorySettingsStore::TMemorySettingsStore(TMemorySettings& data)
+    : data_(data)
 {
     ++data_.LiveStores;
 }
@@ -27,8 +28,7 @@ bool TMemorySettingsStore::OpenKey(const std::string& key, bool canCreate)
     return true;
 }
 
-template <class T>
-TSettingRead<T> TMemorySettingsStore::Read(const std::string& name) const
+template <class T> TSettingRead<T> TMemorySettingsStore::Read(const std::string& name) const
 {
     if (key_ == nullptr)
         return {};

@@ -35,8 +35,7 @@ public:
     bool CloseKey() override;
 
 private:
-    template <class T>
-    TSettingRead<T> Read(const std::string& name) const;
+    template <class T> TSettingRead<T> Read(const std::string& name) const;
     bool Write(const std::string& name, TMemorySettings::TValue value);
 
     TMemorySettings& data_;

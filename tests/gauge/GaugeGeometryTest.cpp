@@ -57,7 +57,7 @@ TEST(GaugeGeometry, LayoutOfANewControl)
 TEST(GaugeGeometry, FitSemiAxis)
 {
     EXPECT_EQ(FitSemiAxis(97, 111, 45), 57);
-    EXPECT_EQ(FitSemiAxis(97, 111, 0), 48);  // a full circle is 2b tall
+    EXPECT_EQ(FitSemiAxis(97, 111, 0), 48);    // a full circle is 2b tall
     EXPECT_EQ(FitSemiAxis(103, 208, 90), 103); // ends not below the centre
     EXPECT_EQ(FitSemiAxis(103, 208, 135), 103);
     // no room: still an answer, and quickly
@@ -142,9 +142,9 @@ TEST(GaugeGeometry, LabelPlacementSlidesAroundTheAnchor)
 {
     const TGaugePoint P{100, 50};
     const int w = 20, h = 10;
-    EXPECT_EQ(TickLabelOrigin(P, 180, w, h), (TGaugePoint{90, 50}));  // centred below
-    EXPECT_EQ(TickLabelOrigin(P, 90, w, h), (TGaugePoint{100, 45}));  // centred to the right
-    EXPECT_EQ(TickLabelOrigin(P, 45, w, h), (TGaugePoint{100, 40}));  // bottom-left corner at P
+    EXPECT_EQ(TickLabelOrigin(P, 180, w, h), (TGaugePoint{90, 50})); // centred below
+    EXPECT_EQ(TickLabelOrigin(P, 90, w, h), (TGaugePoint{100, 45})); // centred to the right
+    EXPECT_EQ(TickLabelOrigin(P, 45, w, h), (TGaugePoint{100, 40})); // bottom-left corner at P
     EXPECT_EQ(TickLabelOrigin(P, 360, w, h), (TGaugePoint{90, 40})); // centred above
     EXPECT_EQ(TickLabelOrigin(P, 0, w, h), (TGaugePoint{90, 40}));
     EXPECT_EQ(TickLabelOrigin(P, 270, w, h), (TGaugePoint{80, 45})); // centred to the left
@@ -161,18 +161,18 @@ TEST(GaugeGeometry, NumberFormatting)
     const Case cases[] = {
         {0, 7, 1, "0.0"},
         {5000, 7, 0, "5000"},
-        {2.25, 7, 1, "2.3"},       // half away from zero
+        {2.25, 7, 1, "2.3"}, // half away from zero
         {-2.25, 7, 1, "-2.3"},
         {2.5, 7, 0, "3"},
         {0.5, 7, 0, "1"},
         {0.04, 7, 1, "0.0"},
-        {-0.04, 7, 1, "0.0"},      // no minus on a zero
+        {-0.04, 7, 1, "0.0"}, // no minus on a zero
         {9.96, 7, 1, "10.0"},
         {1234.5678, 7, 2, "1234.57"},
         {123456.78, 6, 2, "123457.00"}, // six significant digits at most
         {123456.78, 5, 2, "1.2346E5"},  // integer part longer than the precision
         {0.1f, 7, 3, "0.100"},
-        {3.14159, 1, 3, "3.100"},  // a precision below 2 counts as 2
+        {3.14159, 1, 3, "3.100"}, // a precision below 2 counts as 2
         {123456789.0, 7, 0, "1.234568E8"},
         {1e20, 18, 0, "1E20"},
         {std::numeric_limits<double>::quiet_NaN(), 7, 1, "NAN"},

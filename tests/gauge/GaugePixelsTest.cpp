@@ -53,8 +53,8 @@ TEST(GaugeLine, LeavesOutItsEndPointInEveryDirection)
         canvas.LineTo(c.x1, c.y1);
         canvas.End();
         const QImage& img = canvas.Image();
-        const std::string name = std::to_string(c.x0) + "," + std::to_string(c.y0) + " to " + std::to_string(c.x1)
-                                 + "," + std::to_string(c.y1);
+        const std::string name = std::to_string(c.x0) + "," + std::to_string(c.y0) + " to " + std::to_string(c.x1) +
+                                 "," + std::to_string(c.y1);
         EXPECT_EQ(img.pixel(c.x0, c.y0), qRgb(0, 0, 0)) << name << ": the start point is drawn";
         EXPECT_EQ(img.pixel(c.x1, c.y1), qRgb(255, 255, 255)) << name << ": the end point is not";
         int drawn = 0;
@@ -141,8 +141,8 @@ TEST_F(MainGaugeTicks, FrameCornersFollowTheLines)
         int x, y;
         QRgb colour;
     };
-    for (const Corner& c : {Corner{0, 0, dark}, Corner{w - 1, 0, light}, Corner{0, h - 1, dark},
-                            Corner{w - 1, h - 1, light}})
+    for (const Corner& c :
+         {Corner{0, 0, dark}, Corner{w - 1, 0, light}, Corner{0, h - 1, dark}, Corner{w - 1, h - 1, light}})
         EXPECT_EQ(face.pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
@@ -164,8 +164,8 @@ int StrayZonePixels(const TAnalogMeter& g)
             const double dx = ((x + 0.5) / dpr - g.CenterX()) / midA, dy = ((y + 0.5) / dpr - g.CenterY()) / midB;
             if (dx * dx + dy * dy >= 1.0)
                 continue;
-            if (img.pixel(x - 1, y) == face || img.pixel(x + 1, y) == face || img.pixel(x, y - 1) == face
-                || img.pixel(x, y + 1) == face)
+            if (img.pixel(x - 1, y) == face || img.pixel(x + 1, y) == face || img.pixel(x, y - 1) == face ||
+                img.pixel(x, y + 1) == face)
                 ++stray;
         }
     return stray;
@@ -215,33 +215,32 @@ TEST_P(ValueChangeLikeFullRedraw, SamePixels)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gauges, ValueChangeLikeFullRedraw,
-    ::testing::Values(ReadoutCase{"MainGauge",
-                                  [](TAnalogMeter& g) {
-                                      SetUpMainGauge(g);
-                                      g.SetShowZones(true);
-                                  }},
-                      ReadoutCase{"SmallWithLargeFont",
-                                  [](TAnalogMeter& g) {
-                                      g.resize(121, 117);
-                                      QFont font("Arial");
-                                      font.setPixelSize(16);
-                                      g.SetFont(font);
-                                      g.SetShowTicksScale(true);
-                                      g.SetCaption("rate");
-                                      g.show();
-                                  }},
-                      ReadoutCase{"FrameAndZonesOff",
-                                  [](TAnalogMeter& g) {
-                                      g.resize(121, 117);
-                                      QFont font("Arial");
-                                      font.setPixelSize(16);
-                                      font.setBold(true);
-                                      g.SetFont(font);
-                                      g.SetShowZones(false);
-                                      g.SetShowFrame(true);
-                                  }}),
-    [](const ::testing::TestParamInfo<ReadoutCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Gauges, ValueChangeLikeFullRedraw,
+                         ::testing::Values(ReadoutCase{"MainGauge",
+                                                       [](TAnalogMeter& g) {
+                                                           SetUpMainGauge(g);
+                                                           g.SetShowZones(true);
+                                                       }},
+                                           ReadoutCase{"SmallWithLargeFont",
+                                                       [](TAnalogMeter& g) {
+                                                           g.resize(121, 117);
+                                                           QFont font("Arial");
+                                                           font.setPixelSize(16);
+                                                           g.SetFont(font);
+                                                           g.SetShowTicksScale(true);
+                                                           g.SetCaption("rate");
+                                                           g.show();
+                                                       }},
+                                           ReadoutCase{"FrameAndZonesOff",
+                                                       [](TAnalogMeter& g) {
+                                                           g.resize(121, 117);
+                                                           QFont font("Arial");
+                                                           font.setPixelSize(16);
+                                                           font.setBold(true);
+                                                           g.SetFont(font);
+                                                           g.SetShowZones(false);
+                                                           g.SetShowFrame(true);
+                                                       }}),
+                         [](const ::testing::TestParamInfo<ReadoutCase>& info) { return info.param.name; });
 
 } // namespace

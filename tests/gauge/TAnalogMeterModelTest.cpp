@@ -30,9 +30,9 @@ public:
     }
     int FullRedraws() const { return statics; }
     int DynamicRedraws() const { return dynamics - statics; }
+    using TAnalogMeterModel::CalcLayout;
     using TAnalogMeterModel::HandleResize;
     using TAnalogMeterModel::SetCharHeight;
-    using TAnalogMeterModel::CalcLayout;
 
 protected:
     void DrawStaticLayer() override { ++statics; }
@@ -128,14 +128,10 @@ protected:
 TEST_F(ZoneEvents, ValueCrossingsRaiseTheRightEvent)
 {
     const ZoneStep steps[] = {
-        {5000, {"change", "riseLow"}},
-        {9500, {"change", "riseHigh"}},
-        {2000, {"change", "fallLow"}},
-        {9000, {"change", "riseHigh"}},
-        {8999, {"change", "fallHigh"}},
-        {3000, {"change"}},  // exactly at the low boundary counts as not low
-        {2999, {"change", "fallLow"}},
-        {3000, {"change", "riseLow"}},
+        {5000, {"change", "riseLow"}},  {9500, {"change", "riseHigh"}},
+        {2000, {"change", "fallLow"}},  {9000, {"change", "riseHigh"}},
+        {8999, {"change", "fallHigh"}}, {3000, {"change"}}, // exactly at the low boundary counts as not low
+        {2999, {"change", "fallLow"}},  {3000, {"change", "riseLow"}},
     };
     for (const ZoneStep& s : steps) {
         m.events.clear();

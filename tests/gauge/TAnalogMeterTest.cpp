@@ -299,7 +299,7 @@ TEST(TGaugeCanvas, ClassicSectorLineAndTextRules)
     c.SetBrushColor(clLime);
     c.Pie(0, 0, 40, 40, 39, 20, 39, 20, false); // coinciding rays, no whole ellipse asked
     c.Pie(0, 0, 0, 40, 39, 20, 20, 0);          // empty box
-    c.Ellipse(30, 30, 10, 10);                   // reversed box is normalised
+    c.Ellipse(30, 30, 10, 10);                  // reversed box is normalised
     c.End();
     EXPECT_EQ(img.pixel(28, 12), Rgb(clRed));
     EXPECT_EQ(img.pixel(20, 20), Rgb(clLime));

@@ -46,8 +46,9 @@ TEST(HistoryChartModelTest, TheRunningCountEndsAtThePresent)
         std::int64_t lastMs;
         std::int64_t lastCount;
     };
-    for (const TCase& c : {TCase{Ms(day, 14, 7), Ms(day, 14, 7), 17}, TCase{Ms(day, 8, 0) + 30000, Ms(day, 8, 0) + 30000, 10},
-                           TCase{Ms(day.addDays(3), 9, 0), Ms(day.addDays(1), 6, 0), 17}}) {
+    for (const TCase& c :
+         {TCase{Ms(day, 14, 7), Ms(day, 14, 7), 17}, TCase{Ms(day, 8, 0) + 30000, Ms(day, 8, 0) + 30000, 10},
+          TCase{Ms(day.addDays(3), 9, 0), Ms(day.addDays(1), 6, 0), 17}}) {
         const TDayHistory h = TDayHistory::Build(s, day, kBerlin, kPlan, c.now);
         const THistoryChartModel m(h, kBerlin, c.now);
         ASSERT_FALSE(m.CountLine().empty());

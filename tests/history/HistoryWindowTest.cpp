@@ -54,7 +54,8 @@ protected:
 
     std::unique_ptr<THistoryWindow> Window(const QString& plan = QStringLiteral("06:00,14:00,22:00"))
     {
-        auto w = std::make_unique<THistoryWindow>(store, TShiftPlan::ParseOrDefault(plan), kBerlin, [this] { return now; });
+        auto w = std::make_unique<THistoryWindow>(store, TShiftPlan::ParseOrDefault(plan), kBerlin,
+                                                  [this] { return now; });
         w->resize(1000, 600);
         return w;
     }
@@ -85,7 +86,8 @@ void ExpectChartPixels(const QImage& image, const THistoryChart& chart, std::int
     for (std::size_t q = 0; q < m.QuarterPieces().size(); ++q) {
         SCOPED_TRACE(q);
         const std::int64_t pieces = m.QuarterPieces()[q];
-        const double centre = chart.XOf(m.FirstQuarterUtcMs() + static_cast<std::int64_t>(q) * TDayHistory::QuarterMs) + quarter / 2;
+        const double centre = chart.XOf(m.FirstQuarterUtcMs() + static_cast<std::int64_t>(q) * TDayHistory::QuarterMs) +
+                              quarter / 2;
         const QColor c = at(centre, chart.PiecesY(pieces > 0 ? pieces / 2.0 : 0.5));
         if (pieces <= 0) {
             EXPECT_NE(c, THistoryChart::BarColor);
@@ -138,7 +140,8 @@ TEST_F(HistoryWindowTest, TableAndChartCoverTheSameSpanAroundMidnight)
 
     const QTableWidget* table = w->ShiftTable();
     ASSERT_EQ(table->rowCount(), 3);
-    const QStringList names{QStringLiteral("06:00-14:00"), QStringLiteral("14:00-22:00"), QStringLiteral("22:00-06:00")};
+    const QStringList names{QStringLiteral("06:00-14:00"), QStringLiteral("14:00-22:00"),
+                            QStringLiteral("22:00-06:00")};
     const QStringList pieces{QStringLiteral("570"), QStringLiteral("0"), QStringLiteral("18")};
     std::int64_t rows = 0;
     for (int r = 0; r < 3; ++r) {
@@ -204,14 +207,11 @@ TEST_F(HistoryWindowTest, Keys)
         Qt::KeyboardModifiers modifiers;
         QDate day;
     };
-    for (const TStep& s : {TStep{Qt::Key_Left, Qt::NoModifier, kDay.addDays(-1)},
-                           TStep{Qt::Key_Left, Qt::AltModifier, kDay.addDays(-2)},
-                           TStep{Qt::Key_Right, Qt::NoModifier, kDay.addDays(-1)},
-                           TStep{Qt::Key_Home, Qt::NoModifier, kDay},
-                           TStep{Qt::Key_Right, Qt::AltModifier, kDay},
-                           TStep{Qt::Key_Right, Qt::NoModifier, kDay},
-                           TStep{Qt::Key_Left, Qt::NoModifier, kDay.addDays(-1)},
-                           TStep{Qt::Key_Right, Qt::AltModifier, kDay}}) {
+    for (const TStep& s :
+         {TStep{Qt::Key_Left, Qt::NoModifier, kDay.addDays(-1)}, TStep{Qt::Key_Left, Qt::AltModifier, kDay.addDays(-2)},
+          TStep{Qt::Key_Right, Qt::NoModifier, kDay.addDays(-1)}, TStep{Qt::Key_Home, Qt::NoModifier, kDay},
+          TStep{Qt::Key_Right, Qt::AltModifier, kDay}, TStep{Qt::Key_Right, Qt::NoModifier, kDay},
+          TStep{Qt::Key_Left, Qt::NoModifier, kDay.addDays(-1)}, TStep{Qt::Key_Right, Qt::AltModifier, kDay}}) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
         QTest::keyClick(target, s.key, s.modifiers);
         EXPECT_EQ(w->Day(), s.day) << QKeySequence(s.key | s.modifiers).toString().toStdString();
@@ -237,7 +237,8 @@ TEST_F(HistoryWindowTest, ExportWritesTheShiftsShownAndSaysWhere)
     EXPECT_EQ(csv.find("T05:50"), std::string::npos) << "the night before";
     EXPECT_EQ(csv.find("T06:05"), std::string::npos) << "the next morning";
     EXPECT_FALSE(w->ExportNote()->isHidden());
-    EXPECT_TRUE(w->ExportNote()->text().contains(QDir::toNativeSeparators(file))) << w->ExportNote()->text().toStdString();
+    EXPECT_TRUE(w->ExportNote()->text().contains(QDir::toNativeSeparators(file)))
+        << w->ExportNote()->text().toStdString();
     EXPECT_TRUE(w->ExportNote()->text().contains(QStringLiteral("49 minutes")));
 
     const QString nowhere = QString::fromStdString((dir.Path() / "no" / "day.csv").string());
@@ -249,7 +250,8 @@ TEST_F(HistoryWindowTest, AShiftPlanThatCannotBeReadIsNamed)
 {
     auto w = Window(QStringLiteral("06:00;14:00"));
     EXPECT_FALSE(w->PlanNote()->isHidden());
-    EXPECT_TRUE(w->PlanNote()->text().contains(QStringLiteral("\"06:00;14:00\""))) << w->PlanNote()->text().toStdString();
+    EXPECT_TRUE(w->PlanNote()->text().contains(QStringLiteral("\"06:00;14:00\"")))
+        << w->PlanNote()->text().toStdString();
     EXPECT_TRUE(w->PlanNote()->text().contains(QStringLiteral("06:00, 14:00, 22:00")));
     EXPECT_EQ(w->ShiftTable()->rowCount(), 3);
     EXPECT_TRUE(Window()->PlanNote()->isHidden());

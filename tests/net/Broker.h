@@ -34,8 +34,8 @@ inline bool BrokerInstalled()
     return Run("command -v mosquitto && command -v mosquitto_passwd && command -v openssl");
 }
 
-#define SKIP_WITHOUT_BROKER()                                                                                        \
-    if (!testbroker::BrokerInstalled())                                                                              \
+#define SKIP_WITHOUT_BROKER()                                                                                          \
+    if (!testbroker::BrokerInstalled())                                                                                \
     GTEST_SKIP() << "needs mosquitto, mosquitto_passwd and openssl: scripts/install-deps --broker"
 
 // Test certificates: a CA, a broker certificate for 127.0.0.1 signed by it,
@@ -52,20 +52,20 @@ struct TCertificates {
         const std::string d = UnixPath(dir);
         const std::string subj = " -subj /CN=PieceCount-Test-CA";
         Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/ca.key -out " + d + "/ca.crt" + subj);
-        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/other.key -out " + d
-            + "/other-ca.crt" + subj);
-        Run("openssl req -newkey rsa:2048 -nodes -keyout " + d + "/broker.key -out " + d
-            + "/broker.csr -subj /CN=127.0.0.1");
+        Run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " + d + "/other.key -out " + d +
+            "/other-ca.crt" + subj);
+        Run("openssl req -newkey rsa:2048 -nodes -keyout " + d + "/broker.key -out " + d +
+            "/broker.csr -subj /CN=127.0.0.1");
         std::ofstream(dir / "san.ext", std::ios::binary) << "subjectAltName=IP:127.0.0.1\n";
-        Run("openssl x509 -req -in " + d + "/broker.csr -CA " + d + "/ca.crt -CAkey " + d
-            + "/ca.key -CAcreateserial -days 2 -extfile " + d + "/san.ext -out " + d + "/broker.crt");
+        Run("openssl x509 -req -in " + d + "/broker.csr -CA " + d + "/ca.crt -CAkey " + d +
+            "/ca.key -CAcreateserial -days 2 -extfile " + d + "/san.ext -out " + d + "/broker.crt");
     }
 };
 
 class TBroker {
 public:
     struct TConfig {
-        std::string User;     // with a user: a password file, no anonymous access
+        std::string User; // with a user: a password file, no anonymous access
         std::string Password;
         const TCertificates* Tls = nullptr;
     };
@@ -82,8 +82,7 @@ public:
         std::ofstream conf(dir_ / "mosquitto.conf", std::ios::binary);
         // Persistence keeps the subscriber's session and its queued messages
         // across a restart of the broker.
-        conf << "per_listener_settings false\nlog_dest none\npersistence true\npersistence_location " << d
-             << "/\n";
+        conf << "per_listener_settings false\nlog_dest none\npersistence true\npersistence_location " << d << "/\n";
         conf << "listener " << port_ << " 127.0.0.1\n";
         if (!config.User.empty()) {
             const std::string pw = d + "/passwords";
@@ -93,8 +92,8 @@ public:
             conf << "allow_anonymous true\n";
         }
         if (config.Tls)
-            conf << "cafile " << UnixPath(config.Tls->Ca) << "\ncertfile " << UnixPath(config.Tls->Cert)
-                 << "\nkeyfile " << UnixPath(config.Tls->Key) << "\n";
+            conf << "cafile " << UnixPath(config.Tls->Ca) << "\ncertfile " << UnixPath(config.Tls->Cert) << "\nkeyfile "
+                 << UnixPath(config.Tls->Key) << "\n";
         conf.close();
         // Started as root, Mosquitto would become the user "mosquitto", who
         // cannot read the files of the test.
@@ -113,15 +112,21 @@ public:
         Run("mosquitto -c " + d + "/mosquitto.conf </dev/null >/dev/null 2>&1 & echo $! >" + d + "/broker.pid");
         return WaitUntil([this] { return Accepts(port_); });
     }
-    void Freeze() { Run("kill -STOP $(cat " + UnixPath(dir_) + "/broker.pid)"); }
-    void Thaw() { Run("kill -CONT $(cat " + UnixPath(dir_) + "/broker.pid)"); }
+    void Freeze()
+    {
+        Run("kill -STOP $(cat " + UnixPath(dir_) + "/broker.pid)");
+    }
+    void Thaw()
+    {
+        Run("kill -CONT $(cat " + UnixPath(dir_) + "/broker.pid)");
+    }
     void Stop()
     {
         const std::string pid = UnixPath(dir_) + "/broker.pid";
         // Not the broker's parent, the test waits until it is gone (or a zombie).
-        Run("[ -s " + pid + " ] || exit 0; p=$(cat " + pid + "); kill -CONT $p; kill $p; rm -f " + pid
-            + "; for i in $(seq 200); do kill -0 $p 2>/dev/null || break; "
-              "[ \"$(cut -d' ' -f3 /proc/$p/stat 2>/dev/null)\" = Z ] && break; sleep 0.05; done");
+        Run("[ -s " + pid + " ] || exit 0; p=$(cat " + pid + "); kill -CONT $p; kill $p; rm -f " + pid +
+            "; for i in $(seq 200); do kill -0 $p 2>/dev/null || break; "
+            "[ \"$(cut -d' ' -f3 /proc/$p/stat 2>/dev/null)\" = Z ] && break; sleep 0.05; done");
     }
 #else
     bool Start()
@@ -136,8 +141,14 @@ public:
     }
 
     // Stops the broker dead (SIGSTOP), as a hung machine would, and lets it go on.
-    void Freeze() { kill(pid_, SIGSTOP); }
-    void Thaw() { kill(pid_, SIGCONT); }
+    void Freeze()
+    {
+        kill(pid_, SIGSTOP);
+    }
+    void Thaw()
+    {
+        kill(pid_, SIGCONT);
+    }
 
     void Stop()
     {
@@ -244,8 +255,8 @@ public:
     {
         std::vector<TMessage> out;
         for (TMessage& m : Messages())
-            if (m.Topic.size() >= topicSuffix.size()
-                && m.Topic.compare(m.Topic.size() - topicSuffix.size(), topicSuffix.size(), topicSuffix) == 0)
+            if (m.Topic.size() >= topicSuffix.size() &&
+                m.Topic.compare(m.Topic.size() - topicSuffix.size(), topicSuffix.size(), topicSuffix) == 0)
                 out.push_back(std::move(m));
         return out;
     }

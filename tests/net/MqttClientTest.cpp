@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace testbroker;
 
 namespace {
@@ -148,8 +147,8 @@ TEST_F(MqttClientTest, RefusalsNameTheirReason)
         o.Password = [p = c.password] { return p; };
         TMqttClient client(o, outbox);
         client.Start();
-        EXPECT_TRUE(WaitState(client, c.expected)) << StateText(client.Status().State) << ": "
-                                                   << client.Status().Detail;
+        EXPECT_TRUE(WaitState(client, c.expected))
+            << StateText(client.Status().State) << ": " << client.Status().Detail;
         EXPECT_EQ(client.Status().Detail.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
         // Events keep being taken while the broker refuses.
         client.AddEvent(1, "START", TWallTime{});

@@ -44,8 +44,8 @@ TEST(MqttPayloadsTest, TimesAreLocalWithTheirOffset)
 {
     const std::pair<TWallTime, const char*> cases[] = {
         {{0, 0}, "1970-01-01T00:00:00+00:00"},
-        {{1'709'164'800, 3600}, "2024-02-29T01:00:00+01:00"},       // a leap day
-        {{1'709'164'799, -19800}, "2024-02-28T18:29:59-05:30"},     // half-hour offset, the day before
+        {{1'709'164'800, 3600}, "2024-02-29T01:00:00+01:00"},   // a leap day
+        {{1'709'164'799, -19800}, "2024-02-28T18:29:59-05:30"}, // half-hour offset, the day before
         {{1'798'761'599, 0}, "2026-12-31T23:59:59+00:00"},
         {{-1, 0}, "1969-12-31T23:59:59+00:00"},
     };
@@ -61,15 +61,17 @@ TEST(MqttPayloadsTest, PayloadsAreJsonWithTheProtocolsWord)
     EXPECT_EQ(StatePayload({1234, 3600.0 / 7, true, TRateZone::Low, t, 3600.0 / 7}),
               "{\"count\":1234,\"rate\":514.29,\"gaugeRate\":514.29,\"running\":true,\"zone\":\"low\","
               "\"time\":\"2027-01-15T09:00:00+01:00\"}");
-    EXPECT_EQ(StatePayload({-1, std::numeric_limits<double>::infinity(), false, TRateZone::None, t,
-                            std::numeric_limits<double>::quiet_NaN()})
-                  .rfind("{\"count\":-1,\"rate\":0.00,\"gaugeRate\":0.00,\"running\":false,\"zone\":\"none\",\"time\"", 0),
-              0u);
+    EXPECT_EQ(
+        StatePayload({-1, std::numeric_limits<double>::infinity(), false, TRateZone::None, t,
+                      std::numeric_limits<double>::quiet_NaN()})
+            .rfind("{\"count\":-1,\"rate\":0.00,\"gaugeRate\":0.00,\"running\":false,\"zone\":\"none\",\"time\"", 0),
+        0u);
     EXPECT_EQ(JsonString(std::string("a\\b\n\x01", 5)), "\"a\\\\b\\u000a\\u0001\"");
     // Bytes of a damaged word that are no UTF-8 would make the whole message unreadable.
     EXPECT_EQ(JsonString("\xC3\xA4\xFF\xC3"), "\"\xC3\xA4\xEF\xBF\xBD\xEF\xBF\xBD\"");
-    EXPECT_EQ(EventPayload(5, 1, "=", t, 0x00c0ffee00000001u),
-              "{\"seq\":5,\"count\":1,\"event\":\"=\",\"time\":\"2027-01-15T09:00:00+01:00\",\"run\":\"00c0ffee00000001\"}");
+    EXPECT_EQ(
+        EventPayload(5, 1, "=", t, 0x00c0ffee00000001u),
+        "{\"seq\":5,\"count\":1,\"event\":\"=\",\"time\":\"2027-01-15T09:00:00+01:00\",\"run\":\"00c0ffee00000001\"}");
     // A time from a damaged record stays an ISO 8601 time.
     EXPECT_EQ(IsoTime({INT64_MAX, INT32_MAX}), "9999-12-31T23:59:59+23:59");
 }
@@ -117,10 +119,11 @@ TEST(MqttPayloadsTest, StateCarriesBothRatesAndTheShift)
 {
     TCountState state{7, 18000, true, TRateZone::High, {1'800'000'000, 3600}, 10000};
     state.Shift = TMqttShift{"06:00-14:00", {1'799'996'400, 3600}, 230, 480, 180};
-    const std::string expected = "{\"count\":7,\"rate\":18000.00,\"gaugeRate\":10000.00,\"running\":true,"
-                                 "\"zone\":\"high\",\"shift\":\"06:00-14:00\",\"shiftStart\":\"2027-01-15T08:00:00+01:00\","
-                                 "\"shiftCount\":230,\"target\":480,\"expected\":180,"
-                                 "\"time\":\"2027-01-15T09:00:00+01:00\"}";
+    const std::string expected =
+        "{\"count\":7,\"rate\":18000.00,\"gaugeRate\":10000.00,\"running\":true,"
+        "\"zone\":\"high\",\"shift\":\"06:00-14:00\",\"shiftStart\":\"2027-01-15T08:00:00+01:00\","
+        "\"shiftCount\":230,\"target\":480,\"expected\":180,"
+        "\"time\":\"2027-01-15T09:00:00+01:00\"}";
     EXPECT_EQ(StatePayload(state), expected);
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
         SCOPED_TRACE(name);
@@ -153,8 +156,8 @@ TEST(MqttPayloadsTest, TopicPrefixes)
         {"plant\x7f", "contains a control character"},
         {"plant\xC2\x85", "contains a control character"}, // U+0085, a C1 control
         {"plant\xFF", "is not valid UTF-8"},
-        {"plant\xC0\xAF", "is not valid UTF-8"},             // an overlong '/'
-        {"plant\xED\xA0\x80", "is not valid UTF-8"},        // a surrogate
+        {"plant\xC0\xAF", "is not valid UTF-8"},     // an overlong '/'
+        {"plant\xED\xA0\x80", "is not valid UTF-8"}, // a surrogate
         {std::string(201, 'p'), "is longer than 200 bytes"},
     };
     for (const auto& [prefix, problem] : bad)

@@ -162,7 +162,8 @@ TEST_F(NetworkLinkTest, ABadStoredPrefixIsShownRedAndNothingIsPublishedUntilItIs
     // Mended: what waited goes out, under the new prefix alone.
     link = std::make_unique<TNetworkLink>(*form, dir.Path() / "count.outbox");
     link->Apply(At(broker.Port()));
-    ASSERT_TRUE(PumpUntil([&] { return everything.On("/event").size() >= counted && link->Publisher()->Waiting() == 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return everything.On("/event").size() >= counted && link->Publisher()->Waiting() == 0; }));
     for (const TMessage& m : everything.Messages())
         EXPECT_EQ(m.Topic.rfind("plant/line7/", 0), 0u) << m.Topic;
     EXPECT_TRUE(system.Messages().empty());
@@ -226,7 +227,8 @@ TEST_F(NetworkLinkFullOutboxTest, WithTheSettingsWritableNoNumberIsReused)
     for (const TEvent& e : TwoStarts(true, counted)) {
         EXPECT_TRUE(e.Run.isEmpty()) << e.Payload;
         const auto [it, added] = bySeq.emplace(e.Seq, e.Payload);
-        EXPECT_TRUE(added || it->second == e.Payload) << "seq " << e.Seq << " was " << it->second << ", now " << e.Payload;
+        EXPECT_TRUE(added || it->second == e.Payload)
+            << "seq " << e.Seq << " was " << it->second << ", now " << e.Payload;
     }
     EXPECT_EQ(bySeq.size(), counted);
 }
@@ -239,7 +241,8 @@ TEST_F(NetworkLinkFullOutboxTest, WithNothingWritableTheEventsCarryTheirStartsId
     std::set<std::uint64_t> seqs;
     for (const TEvent& e : TwoStarts(false, counted)) {
         const auto [it, added] = byIdentity.emplace(std::pair(e.Seq, e.Run), e.Payload);
-        EXPECT_TRUE(added || it->second == e.Payload) << "seq " << e.Seq << " was " << it->second << ", now " << e.Payload;
+        EXPECT_TRUE(added || it->second == e.Payload)
+            << "seq " << e.Seq << " was " << it->second << ", now " << e.Payload;
         seqs.insert(e.Seq);
     }
     EXPECT_EQ(byIdentity.size(), counted);

@@ -78,9 +78,10 @@ TEST_F(NetworkLinkTest, PulsesCountedWhileTheBrokerIsDownArriveInOrderOnceItIsBa
     ASSERT_EQ(got.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string count = lines[i].substr(0, lines[i].find('\t'));
-        const std::string word = lines[i].substr(count.size() + 1, lines[i].find('\t', count.size() + 1) - count.size() - 1);
-        EXPECT_EQ(got[i].Payload.rfind("{\"seq\":" + std::to_string(i + 1) + ",\"count\":" + count + ",\"event\":\""
-                                           + word + "\",\"time\":\"",
+        const std::string word = lines[i].substr(count.size() + 1,
+                                                 lines[i].find('\t', count.size() + 1) - count.size() - 1);
+        EXPECT_EQ(got[i].Payload.rfind("{\"seq\":" + std::to_string(i + 1) + ",\"count\":" + count + ",\"event\":\"" +
+                                           word + "\",\"time\":\"",
                                        0),
                   0u)
             << got[i].Payload << " for " << lines[i];

@@ -50,8 +50,7 @@ TEST(SystemCasTest, WindowsTrustedCertificatesAreTheSystemsCas)
     o.Tls = true;
     TMqttClient client(o, dir.Path() / "outbox");
     client.Start();
-    EXPECT_TRUE(WaitUntil([&] { return client.Status().State == TMqttState::TlsFailure; }))
-        << client.Status().Detail;
+    EXPECT_TRUE(WaitUntil([&] { return client.Status().State == TMqttState::TlsFailure; })) << client.Status().Detail;
 
     const std::string text = ReadWholeFile(pem);
     std::size_t inFile = 0;

@@ -37,8 +37,8 @@ protected:
 
 TEST_F(FileSettingsStoreTest, IntegersAndTextsSurviveAReopen)
 {
-    const std::vector<std::string> texts = {"", "plain", "a\\b", "two\nlines", "cr\r\nlf", "x=y", " padded ",
-                                            "\\n is not a line feed", "ends with \\"};
+    const std::vector<std::string> texts = {
+        "", "plain", "a\\b", "two\nlines", "cr\r\nlf", "x=y", " padded ", "\\n is not a line feed", "ends with \\"};
     const std::vector<std::int32_t> integers = {INT32_MIN, -1, 0, 1, INT32_MAX};
     ASSERT_TRUE(store.OpenKey(Key, true));
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -149,7 +149,11 @@ TEST_F(FileSettingsStoreTest, AFileTooLargeToReadWholeGivesItsValuesAndIsKept)
         std::string content;
         std::optional<std::int32_t> counter;
     } files[] = {
-        {"comments, then the count", "\xEF\xBB\xBF" "Left=5\r\n" + std::string(3 << 20, '#') + "\nCounter=4242\n", 4242},
+        {"comments, then the count",
+         "\xEF\xBB\xBF"
+         "Left=5\r\n" +
+             std::string(3 << 20, '#') + "\nCounter=4242\n",
+         4242},
         {"a count given twice, the last one counts", "Counter=1\n" + many + "counter = 4242\n", 4242},
         {"a line too long to keep", longLine + "Left=5\n" + std::string(2 << 20, '\n') + "Counter=4242", 4242},
         {"more values than are kept: a new name past them is dropped",
@@ -218,8 +222,8 @@ TEST_F(FileSettingsStoreTest, AFailedWriteLeavesTheOldFileWhole)
     using TStage = TAtomicWriteFault::TStage;
     const std::string old = "Left=1\nTitle=old\n";
     const TAtomicWriteFault faults[] = {
-        {TStage::Write, 0, false}, {TStage::Write, 5, false}, {TStage::Flush, 0, false},
-        {TStage::Rename, 0, false}, {TStage::Write, 5, true}, {TStage::Rename, 0, true},
+        {TStage::Write, 0, false},  {TStage::Write, 5, false}, {TStage::Flush, 0, false},
+        {TStage::Rename, 0, false}, {TStage::Write, 5, true},  {TStage::Rename, 0, true},
     };
     for (const TAtomicWriteFault& fault : faults) {
         SCOPED_TRACE(testing::Message() << "stage " << static_cast<int>(fault.Stage) << " crash " << fault.Crash);
@@ -310,10 +314,10 @@ TEST_F(FileSettingsStoreTest, OnlyStaleTemporaryFilesOfTheKeysFileAreRemoved)
     } cases[] = {
         {".count.conf.0123456789abcdef.tmp", now - 2h, true},
         {".count.conf.fedcba9876543210.tmp", now - 61s, true},
-        {".count.conf.00000000000000aa.tmp", now, false},        // a write going on elsewhere
-        {".count.conf.0123456789ABCDEE.tmp", now - 2h, false},   // not a name of ours
-        {".count.conf.0123456789abcde.tmp", now - 2h, false},    // one digit short
-        {".other.conf.0123456789abcdef.tmp", now - 2h, false},   // another key's
+        {".count.conf.00000000000000aa.tmp", now, false},      // a write going on elsewhere
+        {".count.conf.0123456789ABCDEE.tmp", now - 2h, false}, // not a name of ours
+        {".count.conf.0123456789abcde.tmp", now - 2h, false},  // one digit short
+        {".other.conf.0123456789abcdef.tmp", now - 2h, false}, // another key's
         {"count.conf.0123456789abcdef.tmp", now - 2h, false},
         {".count.conf.0123456789abcdef.tmp.keep", now - 2h, false},
     };
@@ -337,8 +341,8 @@ TEST_F(FileSettingsStoreTest, ACrashedWritesLeftoverGoesAtTheNextStart)
     EXPECT_FALSE(store.CloseKey());
     ASSERT_EQ(FolderEntries().size(), 2u);
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now()
-                                                           - std::chrono::hours(1));
+        std::filesystem::last_write_time(entry.path(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 
     // Another start of the program, in another process.
     TFileSettingsStore next(folder.Path());

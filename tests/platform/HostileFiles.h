@@ -15,21 +15,26 @@ constexpr char PipeData[] = "Left=1\nCOM1=/dev/null\n";
 
 // Things a test puts where a program expects an ordinary file.
 enum class THostile {
-    Fifo,           // a named pipe that nobody opens
-    FifoWithPeer,   // a named pipe held open at its other end, with data waiting
-    LinkToDevZero,  // a symbolic link to /dev/zero: endless zero bytes
-    Folder,         // a folder
-    LinkToItself,   // a symbolic link that points at itself
+    Fifo,          // a named pipe that nobody opens
+    FifoWithPeer,  // a named pipe held open at its other end, with data waiting
+    LinkToDevZero, // a symbolic link to /dev/zero: endless zero bytes
+    Folder,        // a folder
+    LinkToItself,  // a symbolic link that points at itself
 };
 
 inline const char* Name(THostile h)
 {
     switch (h) {
-    case THostile::Fifo: return "fifo";
-    case THostile::FifoWithPeer: return "fifo with a peer";
-    case THostile::LinkToDevZero: return "link to /dev/zero";
-    case THostile::Folder: return "folder";
-    case THostile::LinkToItself: return "link to itself";
+    case THostile::Fifo:
+        return "fifo";
+    case THostile::FifoWithPeer:
+        return "fifo with a peer";
+    case THostile::LinkToDevZero:
+        return "link to /dev/zero";
+    case THostile::Folder:
+        return "folder";
+    case THostile::LinkToItself:
+        return "link to itself";
     }
     return "?";
 }
@@ -41,7 +46,8 @@ constexpr THostile AllHostile[] = {THostile::Fifo, THostile::FifoWithPeer, THost
 // open (read and write, so that neither side waits) until then.
 class THostileFile {
 public:
-    THostileFile(const std::filesystem::path& path, THostile kind) : path_(path)
+    THostileFile(const std::filesystem::path& path, THostile kind)
+        : path_(path)
     {
         switch (kind) {
         case THostile::Fifo:

@@ -7,7 +7,8 @@ namespace {
 TEST(PasswordVaultTest, Base64RoundTripsEveryLengthAndRejectsMalformedText)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="},
+        {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(Base64Encode(plain), encoded);
@@ -66,7 +67,7 @@ TEST(PasswordVaultTest, SettingsFilesAreReadableByTheirOwnerAlone)
     ASSERT_TRUE(store.OpenKey("\\Software\\count", true));
     ASSERT_TRUE(store.WriteString("MqttPassword", "plain:pw"));
     ASSERT_TRUE(store.CloseKey());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -157,7 +157,8 @@ TEST_F(PosixSerial, ModemStatusBitsAndInputQueue)
     const struct {
         int lines;
         std::uint32_t status;
-    } table[] = {{TIOCM_CTS, MS_CTS_ON}, {TIOCM_DSR, MS_DSR_ON}, {TIOCM_RNG, MS_RING_ON}, {TIOCM_CD, MS_RLSD_ON},
+    } table[] = {{TIOCM_CTS, MS_CTS_ON},     {TIOCM_DSR, MS_DSR_ON},
+                 {TIOCM_RNG, MS_RING_ON},    {TIOCM_CD, MS_RLSD_ON},
                  {TIOCM_DTR | TIOCM_RTS, 0}, {TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CD, 0xF0}};
     for (const auto& row : table) {
         sys.Change(com1, [&](TFakeTty& t) { t.lines = row.lines; });

@@ -52,7 +52,10 @@ private:
     bool ok_ = false;
 };
 
-std::shared_ptr<const TWaveClip> Clip() { return TWaveClip::Parse(MakeWaveFile(22050, 8, 1, 2205)); }
+std::shared_ptr<const TWaveClip> Clip()
+{
+    return TWaveClip::Parse(MakeWaveFile(22050, 8, 1, 2205));
+}
 
 TEST(TPulseSoundOutput, WithoutAServerClipsPlaySilently)
 {

@@ -36,7 +36,7 @@ TEST(SerialPortMap, PortNames)
     const struct {
         const char* name;
         int port;
-    } table[] = {{"COM1", 1}, {"COM9", 9}, {"COM10", 10}, {"COM16", 16}, {"COM0", 0},  {"COM17", 0},
+    } table[] = {{"COM1", 1},  {"COM9", 9}, {"COM10", 10}, {"COM16", 16}, {"COM0", 0},   {"COM17", 0},
                  {"COM01", 0}, {"com1", 0}, {"COM", 0},    {"COM1x", 0},  {"COM100", 0}, {"", 0}};
     for (const auto& row : table)
         EXPECT_EQ(TSerialPortMap::PortNumber(row.name), row.port) << row.name;
@@ -70,7 +70,9 @@ TEST(SerialPortMap, UserLinesOverrideSingleEntries)
 TEST(SerialPortMap, AByteOrderMarkIsSkippedAndJunkGivesAFewMessages)
 {
     TSerialPortMap map;
-    EXPECT_TRUE(map.Apply("\xEF\xBB\xBF" "COM1=/dev/ttyUSB7\n").empty());
+    EXPECT_TRUE(map.Apply("\xEF\xBB\xBF"
+                          "COM1=/dev/ttyUSB7\n")
+                    .empty());
     EXPECT_EQ(map.Path(1), "/dev/ttyUSB7");
 
     std::string junk;
@@ -126,7 +128,8 @@ TEST_F(SerialPortMapFileTest, AnythingButASmallRegularFileGivesTheDefaultTable)
 // Sets an environment variable, or unsets it for nullptr, until the object goes.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* name, const char* value) : name_(name)
+    TScopedEnv(const char* name, const char* value)
+        : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;

@@ -88,10 +88,7 @@ protected:
         rmdir(dir_.c_str());
     }
 
-    TSystemShell MakeShell() const
-    {
-        return TSystemShell({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", fifo_});
-    }
+    TSystemShell MakeShell() const { return TSystemShell({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", fifo_}); }
 
     // What the opener received; empty when it did not run within 20 s.
     std::string Received() const

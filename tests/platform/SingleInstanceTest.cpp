@@ -89,26 +89,34 @@ TEST_F(SingleInstanceTest, AForeignOrUnsafeSharedNameMovesTheLockHome)
     };
     const Row rows[] = {
         {"nothing there yet: made, closed to others", [](const std::string&, const std::string&) {}, true},
-        {"a private folder of the user's", [](const std::string& shared, const std::string&) { ::mkdir(shared.c_str(), 0700); },
-         true},
-        {"a folder open to others", [](const std::string& shared, const std::string&) {
+        {"a private folder of the user's",
+         [](const std::string& shared, const std::string&) { ::mkdir(shared.c_str(), 0700); }, true},
+        {"a folder open to others",
+         [](const std::string& shared, const std::string&) {
              ::mkdir(shared.c_str(), 0700);
              ::chmod(shared.c_str(), 0777);
-         }, false},
+         },
+         false},
         {"a file", [](const std::string& shared, const std::string&) { WriteWholeFile(shared, "x"); }, false},
-        {"a link to a private folder of the user's", [](const std::string& shared, const std::string& dir) {
+        {"a link to a private folder of the user's",
+         [](const std::string& shared, const std::string& dir) {
              ::mkdir((dir + "/mine").c_str(), 0700);
              ::symlink((dir + "/mine").c_str(), shared.c_str());
-         }, false},
-        {"a dangling link", [](const std::string& shared, const std::string& dir) {
+         },
+         false},
+        {"a dangling link",
+         [](const std::string& shared, const std::string& dir) {
              ::symlink((dir + "/nowhere").c_str(), shared.c_str());
-         }, false},
-        {"another user's private folder", [root](const std::string& shared, const std::string&) {
+         },
+         false},
+        {"another user's private folder",
+         [root](const std::string& shared, const std::string&) {
              ::mkdir(shared.c_str(), 0700);
              if (root) {
                  EXPECT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
              }
-         }, !root},
+         },
+         !root},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -27,7 +27,7 @@ struct ClipFormat {
 TEST(SoundClips, CarriedClipsAreMonoPcmWavesOfTheirFormats)
 {
     const ClipFormat clips[] = {
-        {"START", 11025, 8, 0.19}, {"STOP", 22050, 8, 0.03}, {"RESET", 22050, 8, 0.24},
+        {"START", 11025, 8, 0.19}, {"STOP", 22050, 8, 0.03},   {"RESET", 22050, 8, 0.24},
         {"LAP", 22254, 8, 0.08},   {"CDOWN", 22050, 16, 0.14},
     };
     for (const ClipFormat& c : clips) {

@@ -39,8 +39,8 @@ protected:
     }
 
     std::map<std::string, std::vector<std::uint8_t>> files{
-        {"START", MakeWaveFile(11025, 8, 1, 1)},  {"STOP", MakeWaveFile(22050, 8, 1, 2)},
-        {"LAP", MakeWaveFile(22254, 8, 1, 3)},    {"RESET", MakeWaveFile(22050, 16, 1, 4)},
+        {"START", MakeWaveFile(11025, 8, 1, 1)},        {"STOP", MakeWaveFile(22050, 8, 1, 2)},
+        {"LAP", MakeWaveFile(22254, 8, 1, 3)},          {"RESET", MakeWaveFile(22050, 16, 1, 4)},
         {"BROKEN", std::vector<std::uint8_t>(50, 'x')},
     };
     std::vector<std::string> reads;
@@ -110,7 +110,7 @@ TEST_F(ThreadedSoundPlayerTest, AClipThatWaitedTooLongIsDropped)
     TThreadedSoundPlayer& p = Make(timing);
     p.Play("start");
     ASSERT_TRUE(log->WaitUntil([&] { return log->Playing; }));
-    p.Play("stop");                // waits for the stalled output...
+    p.Play("stop");                  // waits for the stalled output...
     now->store(now->load() + 501ms); // ...too long
     log->Release();
     ASSERT_TRUE(log->WaitUntil([&] { return log->Stops == 1; })); // and only cuts off the clip before

@@ -62,7 +62,12 @@ TEST(TWaveClip, RefusesAnythingButWellFormedPcm)
         {"cut short", Bytes(good.begin(), good.end() - 1)},
         {"compressed", with(20, 2)},
         {"no channels", with(22, 0)},
-        {"rate 0", [&] { Bytes b = with(24, 0); b[25] = 0; return b; }()},
+        {"rate 0",
+         [&] {
+             Bytes b = with(24, 0);
+             b[25] = 0;
+             return b;
+         }()},
         {"24 bits", with(34, 24)},
         {"data before format", with(12, 'j')},
         {"not RIFF", with(3, 'X')},

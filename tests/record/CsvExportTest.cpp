@@ -59,15 +59,15 @@ TEST(CsvExportTest, DateFiltersAreInclusiveLocalDates)
         TCsvExport::Write(s, from, to, out);
         return out.data().toStdString();
     };
-    EXPECT_EQ(run(QDate(2026, 12, 11), QDate(2026, 12, 12)),
-              "local_time,pieces,running_seconds\r\n"
-              "2026-12-11T00:00:00-05:00,2,1\r\n"
-              "2026-12-12T23:59:00-05:00,3,60\r\n");
+    EXPECT_EQ(run(QDate(2026, 12, 11), QDate(2026, 12, 12)), "local_time,pieces,running_seconds\r\n"
+                                                             "2026-12-11T00:00:00-05:00,2,1\r\n"
+                                                             "2026-12-12T23:59:00-05:00,3,60\r\n");
     EXPECT_EQ(run(std::nullopt, QDate(2026, 12, 10)),
               "local_time,pieces,running_seconds\r\n2026-12-10T23:59:00-05:00,1,60\r\n");
     EXPECT_EQ(run(QDate(2026, 12, 13), std::nullopt),
               "local_time,pieces,running_seconds\r\n2026-12-13T00:00:00-05:00,4,60\r\n");
-    EXPECT_EQ(run(std::nullopt, std::nullopt).size(), std::string("local_time,pieces,running_seconds\r\n").size() + 3 * 32 + 31);
+    EXPECT_EQ(run(std::nullopt, std::nullopt).size(),
+              std::string("local_time,pieces,running_seconds\r\n").size() + 3 * 32 + 31);
 }
 
 namespace {
@@ -133,7 +133,8 @@ TEST_F(ExportCommandTest, BadArgumentsAndUnwritableFilesFail)
         {{QStringLiteral("--export-csv"), out, QStringLiteral("--from"), QStringLiteral("2026-02-30")}, 2},
         {{QStringLiteral("--export-csv"), out, QStringLiteral("--to"), QStringLiteral("11.12.2026")}, 2},
         {{QStringLiteral("--export-csv"), out, QStringLiteral("--from"), QStringLiteral("2026-12-12"),
-          QStringLiteral("--to"), QStringLiteral("2026-12-11")}, 2},
+          QStringLiteral("--to"), QStringLiteral("2026-12-11")},
+         2},
         {{QStringLiteral("--export-csv"), out, QStringLiteral("--bogus")}, 2},
         {{QStringLiteral("--export-csv"), nowhere}, 1},
     };
@@ -189,11 +190,10 @@ TEST_F(ExportCommandTest, CraftedRowsAreClampedBeforeArithmetic)
     ASSERT_EQ(Run({QStringLiteral("--export-csv"), QString::fromStdString(out)}), 0);
     const std::string csv = ReadWholeFile(out);
     const std::size_t lastLine = csv.rfind("\r\n", csv.size() - 3) + 2;
-    EXPECT_EQ(csv.substr(0, lastLine),
-              "local_time,pieces,running_seconds\r\n"
-              "2025-12-23T21:40:00-15:00,2147483647,2147484\r\n"
-              "2025-12-25T03:41:00+15:00,2147483647,2\r\n"
-              "2025-12-24T13:42:00+01:00,0,2147484\r\n");
+    EXPECT_EQ(csv.substr(0, lastLine), "local_time,pieces,running_seconds\r\n"
+                                       "2025-12-23T21:40:00-15:00,2147483647,2147484\r\n"
+                                       "2025-12-25T03:41:00+15:00,2147483647,2\r\n"
+                                       "2025-12-24T13:42:00+01:00,0,2147484\r\n");
     EXPECT_TRUE(csv.substr(lastLine).ends_with("+00:00,1,0\r\n")) << "a minute far ahead:\n" << csv;
 
     TRecordStore store(Db(), TRecordStore::TMode::ReadOnly);
@@ -234,10 +234,10 @@ TEST_F(ExportCommandTest, NumbersAreTheSameUnderEveryLocale)
             batch.Stoppages = {{1766567400123, 1766571000456, -12600}};
             ASSERT_TRUE(store.Write(batch));
         }
-        const QStringList stored =
-            Raw({QStringLiteral("SELECT typeof(pieces) || ' ' || pieces || ' ' || running_ms FROM minutes"),
-                 QStringLiteral("SELECT typeof(count) || ' ' || count || ' ' || utc_ms FROM events"),
-                 QStringLiteral("SELECT typeof(end_ms) || ' ' || begin_ms || ' ' || end_ms FROM stoppages")});
+        const QStringList stored = Raw(
+            {QStringLiteral("SELECT typeof(pieces) || ' ' || pieces || ' ' || running_ms FROM minutes"),
+             QStringLiteral("SELECT typeof(count) || ' ' || count || ' ' || utc_ms FROM events"),
+             QStringLiteral("SELECT typeof(end_ms) || ' ' || begin_ms || ' ' || end_ms FROM stoppages")});
         EXPECT_EQ(stored, (QStringList{QStringLiteral("integer 1234567 3599500"),
                                        QStringLiteral("integer -1234567 1766567400123"),
                                        QStringLiteral("integer 1766567400123 1766571000456")}));

@@ -34,12 +34,12 @@ std::int64_t Ms(const QDateTime& t)
 TEST(DayHistoryTest, TheNightShiftCrossesMidnight)
 {
     TMemorySource s;
-    s.Add(Local(2026, 12, 11, 5, 59), 4);   // the previous day's night shift
+    s.Add(Local(2026, 12, 11, 5, 59), 4); // the previous day's night shift
     s.Add(Local(2026, 12, 11, 6, 0), 3);
     s.Add(Local(2026, 12, 11, 13, 59), 2);
     s.Add(Local(2026, 12, 11, 23, 30), 5);
     s.Add(Local(2026, 12, 12, 1, 30), 6);
-    s.Add(Local(2026, 12, 12, 6, 0), 100);  // the next day's morning shift
+    s.Add(Local(2026, 12, 12, 6, 0), 100); // the next day's morning shift
     s.stoppages.push_back({Ms(Local(2026, 12, 11, 23, 40)), Ms(Local(2026, 12, 12, 0, 20)), 3600});
 
     const TDayHistory h = TDayHistory::Build(s, QDate(2026, 12, 11), kBerlin, kPlan, 0);
@@ -82,8 +82,9 @@ TEST(DayHistoryTest, BarsAndShiftsCoverTheSameSpanAndTheDaysTileTime)
         QDate first;
         std::int64_t spanHours; // of the first day
     };
-    for (const TCase& c : {TCase{"06:00,14:00,22:00", QDate(2026, 12, 10), 24}, TCase{"00:00,08:00,16:00", QDate(2026, 12, 10), 24},
-                           TCase{"07:10,19:10", QDate(2026, 3, 28), 23}, TCase{"22:30", QDate(2026, 10, 24), 25}}) {
+    for (const TCase& c :
+         {TCase{"06:00,14:00,22:00", QDate(2026, 12, 10), 24}, TCase{"00:00,08:00,16:00", QDate(2026, 12, 10), 24},
+          TCase{"07:10,19:10", QDate(2026, 3, 28), 23}, TCase{"22:30", QDate(2026, 10, 24), 25}}) {
         SCOPED_TRACE(c.plan);
         const TShiftPlan plan = *TShiftPlan::Parse(QString::fromLatin1(c.plan));
         TMemorySource s;
@@ -172,7 +173,8 @@ TEST(DayHistoryTest, LossesHaveSpansOfTheirOwn)
     const std::int64_t begin = Local(2026, 12, 11, 10, 0).toMSecsSinceEpoch();
     const std::int64_t night = Local(2026, 12, 11, 23, 50).toMSecsSinceEpoch();
     const std::int64_t morning = Local(2026, 12, 12, 5, 30).toMSecsSinceEpoch();
-    s.losses.push_back({Local(2026, 12, 11, 5, 0).toMSecsSinceEpoch(), begin - 3600000, 3600}); // begun before the first shift
+    s.losses.push_back(
+        {Local(2026, 12, 11, 5, 0).toMSecsSinceEpoch(), begin - 3600000, 3600}); // begun before the first shift
     s.losses.push_back({begin, TLossRecord::Open, 3600});
     s.losses.push_back({night, night + 40 * 60000, 3600});
     s.losses.push_back({morning, Local(2026, 12, 12, 6, 30).toMSecsSinceEpoch(), 3600});
@@ -186,7 +188,8 @@ TEST(DayHistoryTest, LossesHaveSpansOfTheirOwn)
 
 TEST(ShiftPlanTest, ParsesStartsAndRejectsMalformedOnes)
 {
-    EXPECT_EQ(TShiftPlan::Parse(QStringLiteral(" 22:00, 6:00,14:00,06:00"))->Starts(), (std::vector<int>{360, 840, 1320}));
+    EXPECT_EQ(TShiftPlan::Parse(QStringLiteral(" 22:00, 6:00,14:00,06:00"))->Starts(),
+              (std::vector<int>{360, 840, 1320}));
     for (const char* bad : {"", "6", "24:00", "06:60", "06:00;14:00", "x:00", "06:0"})
         EXPECT_FALSE(TShiftPlan::Parse(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(TShiftPlan::ParseOrDefault(QStringLiteral("nonsense")).Starts(), (std::vector<int>{360, 840, 1320}));

@@ -21,8 +21,8 @@ protected:
     }
     std::unique_ptr<TRecordKeeper> Make(const QString& path)
     {
-        auto k = std::make_unique<TRecordKeeper>(std::make_unique<TRecordStore>(path), [this] { return now; },
-                                                 QTimeZone::utc());
+        auto k = std::make_unique<TRecordKeeper>(
+            std::make_unique<TRecordStore>(path), [this] { return now; }, QTimeZone::utc());
         k->OnProblem = [this](const QString& text) { told.push_back(text); };
         return k;
     }
@@ -195,7 +195,8 @@ TEST_F(RecordKeeperTest, AWallClockJumpBooksOnlyTheTimeThatPassed)
     ticks.Set(0xFFFFC000u); // the tick count wraps during the run
     std::int64_t wall = QDateTime(QDate(2019, 3, 1), QTime(8, 0), QTimeZone::utc()).toMSecsSinceEpoch();
     auto* store = new TBlockingStore;
-    TRecordKeeper keeper(std::unique_ptr<IRecordStore>(store), [&] { return wall; }, QTimeZone::utc());
+    TRecordKeeper keeper(
+        std::unique_ptr<IRecordStore>(store), [&] { return wall; }, QTimeZone::utc());
     TShiftRecorder& r = keeper.Recorder();
     const auto pass = [&](std::uint32_t ms) {
         wall += ms;
@@ -238,9 +239,9 @@ TEST_F(RecordKeeperTest, AWallClockJumpBooksOnlyTheTimeThatPassed)
     EXPECT_EQ(pieces, 3);
     EXPECT_EQ(running, 65000) << "the ticks of the run";
     EXPECT_LE(stored.Minutes.size(), 8u) << "no minutes between the old time and the new";
-    EXPECT_TRUE(std::any_of(stored.Minutes.begin(), stored.Minutes.end(),
-                            [&](const TMinuteRecord& m) { return m.UtcMinute == fixed / 60000 && m.RunningMs > 0; }))
-        << "the time after the jump is at the new time";
+    EXPECT_TRUE(std::any_of(stored.Minutes.begin(), stored.Minutes.end(), [&](const TMinuteRecord& m) {
+        return m.UtcMinute == fixed / 60000 && m.RunningMs > 0;
+    })) << "the time after the jump is at the new time";
     ASSERT_EQ(stored.Stoppages.size(), 1u);
     EXPECT_EQ(stored.Stoppages[0], (TStoppageRecord{lastPiece, lastPiece + 40000, 0}));
 }

@@ -21,8 +21,8 @@ TEST(RecordModuleLoader, TheBuiltModuleLoadsAndKeepsARecord)
 {
     TTempFolder dir;
     QString problem;
-    IRecordModule* module =
-        LoadRecordModule({Folder(dir.Path()), QStringLiteral(PIECECOUNT_RECORD_MODULE_DIR)}, problem);
+    IRecordModule* module = LoadRecordModule({Folder(dir.Path()), QStringLiteral(PIECECOUNT_RECORD_MODULE_DIR)},
+                                             problem);
     ASSERT_NE(module, nullptr) << problem.toStdString();
     EXPECT_EQ(LoadRecordModule({QStringLiteral(PIECECOUNT_RECORD_MODULE_DIR)}, problem), module);
 

@@ -55,11 +55,10 @@ protected:
     TTempFolder dir;
 };
 
-const TRecordBatch kFirst{
-    {{29000000, 3600, 5, 60000}, {29000001, 3600, 2, 30500}},
-    {{1740000000000, 3600, "START", 0}, {1740000030000, 3600, "\"0\"", 0}},
-    {{1740000010000, TStoppageRecord::Open, 3600}},
-    {}};
+const TRecordBatch kFirst{{{29000000, 3600, 5, 60000}, {29000001, 3600, 2, 30500}},
+                          {{1740000000000, 3600, "START", 0}, {1740000030000, 3600, "\"0\"", 0}},
+                          {{1740000010000, TStoppageRecord::Open, 3600}},
+                          {}};
 
 } // namespace
 
@@ -180,8 +179,8 @@ TEST_F(RecordStoreTest, NothingButARegularFileIsOpened)
     for (const char* suffix : {"", "-wal"}) {
         for (THostile kind : AllHostile) {
             for (auto mode : {TRecordStore::TMode::ReadWrite, TRecordStore::TMode::ReadOnly}) {
-                SCOPED_TRACE(std::string(Name(kind)) + " as count.sqlite" + suffix
-                             + (mode == TRecordStore::TMode::ReadOnly ? ", read" : ", written"));
+                SCOPED_TRACE(std::string(Name(kind)) + " as count.sqlite" + suffix +
+                             (mode == TRecordStore::TMode::ReadOnly ? ", read" : ", written"));
                 const std::filesystem::path file = Path().toStdString() + suffix;
                 if (*suffix)
                     WriteWholeFile(Path().toStdString(), "");
@@ -208,7 +207,8 @@ TEST_F(RecordStoreTest, ANewerSchemaIsNotWritten)
     std::filesystem::create_directories(dir.Path() / "data");
     Exec({QStringLiteral("CREATE TABLE minutes (utc_minute INTEGER PRIMARY KEY, utc_offset INTEGER NOT NULL,"
                          " pieces INTEGER NOT NULL DEFAULT 0, running_ms INTEGER NOT NULL DEFAULT 0, extra TEXT)"),
-          QStringLiteral("INSERT INTO minutes VALUES (100, 0, 7, 60000, 'x')"), QStringLiteral("PRAGMA user_version = 9")});
+          QStringLiteral("INSERT INTO minutes VALUES (100, 0, 7, 60000, 'x')"),
+          QStringLiteral("PRAGMA user_version = 9")});
     TRecordStore store(Path());
     EXPECT_FALSE(store.Open());
     EXPECT_NE(store.Problem().indexOf(QStringLiteral("newer")), -1);

@@ -38,7 +38,7 @@ TEST_F(ShiftRecorderTest, PiecesAndRunningTimeGoToTheirMinutes)
     rec.OnCountSet(0);
     rec.OnEvent("START", 0);
     rec.OnRunChanged(true, 0);
-    Pass(5000);  // 13:00:55
+    Pass(5000); // 13:00:55
     rec.OnPiece(1, 0);
     Pass(10000); // 13:01:05
     rec.OnPiece(2, 0);
@@ -49,8 +49,7 @@ TEST_F(ShiftRecorderTest, PiecesAndRunningTimeGoToTheirMinutes)
 
     const TRecordBatch b = rec.TakePending();
     const std::int64_t m0 = Utc(2026, 12, 11, 13, 0) / 60000;
-    const std::vector<TMinuteRecord> expected{
-        {m0, 3600, 1, 10000}, {m0 + 1, 3600, 2, 60000}, {m0 + 2, 3600, 0, 5000}};
+    const std::vector<TMinuteRecord> expected{{m0, 3600, 1, 10000}, {m0 + 1, 3600, 2, 60000}, {m0 + 2, 3600, 0, 5000}};
     EXPECT_EQ(b.Minutes, expected);
     ASSERT_EQ(b.Events.size(), 2u);
     EXPECT_EQ(b.Events[1], (TEventRecord{now, 3600, "STOP", 3}));

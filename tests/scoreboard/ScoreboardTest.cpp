@@ -35,8 +35,8 @@ std::pair<int, int> RowsWith(const QImage& image, const QRect& area, const QColo
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8
-                && std::abs(c.blue() - colour.blue()) < 8) {
+            if (std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
+                std::abs(c.blue() - colour.blue()) < 8) {
                 if (first < 0)
                     first = y;
                 last = y;
@@ -101,10 +101,9 @@ TEST(ScoreboardModel, OnlyWhatIsShownDifferentlyIsTold)
     m.SetPace(Shift(11, std::nullopt, 0));
     m.SetPace(Shift(11, 500, 20)); // the pace row comes
     m.SetPace(Shift(11, 500, 21));
-    EXPECT_EQ(told, (std::vector<unsigned>{TScoreboardModel::PartLayout | TScoreboardModel::PartShift,
-                                           TScoreboardModel::PartShift,
-                                           TScoreboardModel::PartLayout | TScoreboardModel::PartPace,
-                                           TScoreboardModel::PartPace}));
+    EXPECT_EQ(told, (std::vector<unsigned>{
+                        TScoreboardModel::PartLayout | TScoreboardModel::PartShift, TScoreboardModel::PartShift,
+                        TScoreboardModel::PartLayout | TScoreboardModel::PartPace, TScoreboardModel::PartPace}));
 }
 
 TEST(ScoreboardModel, TheDifferenceSaysAheadOrBehind)

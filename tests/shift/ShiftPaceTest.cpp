@@ -34,12 +34,10 @@ TEST_F(ShiftPaceTest, ExpectedAtStartMiddleAndEnd)
         std::int64_t expected;
     };
     const Case cases[] = {
-        {C::Cet(2026, 12, 11, 6, 0), 0, 0},
-        {C::Cet(2026, 12, 11, 6, 0, 59), 0, 0},
-        {C::Cet(2026, 12, 11, 6, 1), 0, 1},      // 480 in 8 h: one a minute
-        {C::Cet(2026, 12, 11, 10, 0), 0, 240},   // the middle
-        {C::Cet(2026, 12, 11, 13, 59, 59), 0, 479},
-        {C::Cet(2026, 12, 11, 14, 0), 1, 0},     // the next shift
+        {C::Cet(2026, 12, 11, 6, 0), 0, 0},         {C::Cet(2026, 12, 11, 6, 0, 59), 0, 0},
+        {C::Cet(2026, 12, 11, 6, 1), 0, 1},                                              // 480 in 8 h: one a minute
+        {C::Cet(2026, 12, 11, 10, 0), 0, 240},                                           // the middle
+        {C::Cet(2026, 12, 11, 13, 59, 59), 0, 479}, {C::Cet(2026, 12, 11, 14, 0), 1, 0}, // the next shift
     };
     TShiftPace pace = Pace();
     for (const Case& c : cases) {

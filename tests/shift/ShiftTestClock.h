@@ -28,9 +28,15 @@ struct TShiftTestClock {
         return summer ? 7200 : 3600;
     }
     // The moment of a Berlin wall-clock time in winter (CET).
-    static std::int64_t Cet(int y, int mo, int d, int h, int mi, int s = 0) { return UtcMs(y, mo, d, h, mi, s) - 3600000; }
+    static std::int64_t Cet(int y, int mo, int d, int h, int mi, int s = 0)
+    {
+        return UtcMs(y, mo, d, h, mi, s) - 3600000;
+    }
     // ... and in summer (CEST).
-    static std::int64_t Cest(int y, int mo, int d, int h, int mi, int s = 0) { return UtcMs(y, mo, d, h, mi, s) - 7200000; }
+    static std::int64_t Cest(int y, int mo, int d, int h, int mi, int s = 0)
+    {
+        return UtcMs(y, mo, d, h, mi, s) - 7200000;
+    }
 
     TLocalClock Clock()
     {

@@ -10,7 +10,11 @@ namespace {
 struct FakeTimers {
     struct Timer : IAnimationTimer {
         FakeTimers* owner;
-        explicit Timer(FakeTimers* o) : owner(o) { ++owner->alive; }
+        explicit Timer(FakeTimers* o)
+            : owner(o)
+        {
+            ++owner->alive;
+        }
         ~Timer() override { --owner->alive; }
     };
     int created = 0;

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"GlyphRight", {0, 0, 75, 25}, true, "OK", blGlyphRight, -1, 4, {38, 4}, {19, 6}, {15, 13}},
         LayoutCase{"GlyphTop", {0, 0, 60, 60}, true, "OK", blGlyphTop, -1, 4, {21, 13}, {23, 35}, {15, 13}},
         LayoutCase{"GlyphBottom", {0, 0, 60, 60}, true, "OK", blGlyphBottom, -1, 4, {21, 29}, {23, 12}, {15, 13}},
-        LayoutCase{"NegativeTruncatesTowardZero", {0, 0, 20, 25}, true, "OK", blGlyphLeft, -1, -1, {-4, 4},
-                   {10, 6}, {15, 13}},
+        LayoutCase{
+            "NegativeTruncatesTowardZero", {0, 0, 20, 25}, true, "OK", blGlyphLeft, -1, -1, {-4, 4}, {10, 6}, {15, 13}},
         LayoutCase{"OffsetClient", {3, 2, 75, 25}, true, "OK", blGlyphLeft, -1, 4, {22, 6}, {44, 8}, {15, 13}},
         LayoutCase{"NothingAtAll", {0, 0, 75, 25}, false, "", blGlyphLeft, -1, 4, {}, {38, 13}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -166,8 +166,8 @@ TEST(ButtonGlyph, ThreeCellsGiveADownImageAndAMaskedExclusiveImage)
 {
     TButtonGlyph g;
     QImage img = Strip(3);
-    img.setPixel(2, 2, qRgb(255, 0, 0));           // cell 0
-    img.setPixel(36 + 2, 2, qRgb(0, 0, 255));      // cell 2
+    img.setPixel(2, 2, qRgb(255, 0, 0));      // cell 0
+    img.setPixel(36 + 2, 2, qRgb(0, 0, 255)); // cell 2
     g.SetGlyph(img);
     const int down = g.MakeStateImage(gsDown, clSilver);
     EXPECT_NE(down, g.MakeStateImage(gsUp, clSilver));

@@ -185,8 +185,8 @@ TEST_F(RegistrySettingsStoreTest, TextsAndTheKeysNameAreKeptAsWindowsKeepsThem)
 // in the ANSI code page. Neither is taken for an earlier build's UTF-8.
 TEST_F(RegistrySettingsStoreTest, PlainTextsOfOtherProgramsReadAsTheyShow)
 {
-    std::wstring command = L"reg.exe add \"HKCU\\" + std::wstring(subKey_.begin(), subKey_.end())
-                           + L"\" /v Title /t REG_SZ /d \"Stück/h\" /f";
+    std::wstring command = L"reg.exe add \"HKCU\\" + std::wstring(subKey_.begin(), subKey_.end()) +
+                           L"\" /v Title /t REG_SZ /d \"Stück/h\" /f";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

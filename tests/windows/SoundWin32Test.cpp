@@ -35,7 +35,7 @@ TEST(TWinSoundOutput, IsTheSystemsOutputBehindTheSoundThread)
 {
     EXPECT_NE(dynamic_cast<TWinSoundOutput*>(MakeSystemSoundOutput().get()), nullptr);
     TThreadedSoundPlayer player([](const std::string&) { return MakeWaveFile(22050, 8, 1, 661); },
-                               MakeSystemSoundOutput);
+                                MakeSystemSoundOutput);
     for (const char* name : {"start", "stop", "reset", "lap"})
         player.Play(name);
     EXPECT_TRUE(player.ThreadStarted());

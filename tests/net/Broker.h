@@ -233,8 +233,10 @@ public:
         stop_ = true;
         loop_.join();
 #else
+        // The loop's thread ends by itself once the disconnection is done;
+        // cancelling it (force) could leave a mutex of the connection locked.
         mosquitto_disconnect(m_);
-        mosquitto_loop_stop(m_, true);
+        mosquitto_loop_stop(m_, false);
 #endif
         mosquitto_destroy(m_);
     }

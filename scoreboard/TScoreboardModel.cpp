@@ -30,20 +30,22 @@ void TScoreboardModel::Changed(unsigned parts)
         OnChanged(parts);
 }
 
+template <class T> void TScoreboardModel::Assign(T& field, const T& value, unsigned part)
+{
+    if (field == value)
+        return;
+    field = value;
+    Changed(part);
+}
+
 void TScoreboardModel::SetTitle(const std::string& utf8)
 {
-    if (utf8 == title_)
-        return;
-    title_ = utf8;
-    Changed(PartTitle);
+    Assign(title_, utf8, PartTitle);
 }
 
 void TScoreboardModel::SetCount(std::int32_t count)
 {
-    if (count == count_)
-        return;
-    count_ = count;
-    Changed(PartCount);
+    Assign(count_, count, PartCount);
 }
 
 void TScoreboardModel::SetRate(double rate, TRateZone zone)
@@ -59,10 +61,7 @@ void TScoreboardModel::SetRate(double rate, TRateZone zone)
 
 void TScoreboardModel::SetRateCaption(const std::string& utf8)
 {
-    if (utf8 == rateCaption_)
-        return;
-    rateCaption_ = utf8;
-    Changed(PartRate);
+    Assign(rateCaption_, utf8, PartRate);
 }
 
 TScoreboardModel::TFace TScoreboardModel::Face() const
@@ -72,22 +71,22 @@ TScoreboardModel::TFace TScoreboardModel::Face() const
     return still_ ? TFace::Stoppage : TFace::Counting;
 }
 
+// The count is told anew only where the face it shows changes.
+void TScoreboardModel::SetFaceFlag(bool& flag, bool value)
+{
+    const TFace before = Face();
+    flag = value;
+    Changed(Face() != before ? PartCount : 0u);
+}
+
 void TScoreboardModel::SetPortLost(bool lost)
 {
-    if (lost == lost_)
-        return;
-    const TFace before = Face();
-    lost_ = lost;
-    Changed(Face() != before ? PartCount : 0u);
+    SetFaceFlag(lost_, lost);
 }
 
 void TScoreboardModel::SetStoppage(bool still)
 {
-    if (still == still_)
-        return;
-    const TFace before = Face();
-    still_ = still;
-    Changed(Face() != before ? PartCount : 0u);
+    SetFaceFlag(still_, still);
 }
 
 void TScoreboardModel::SetPace(const std::optional<TShiftState>& pace)

@@ -73,6 +73,8 @@ public:
 
 private:
     void Changed(unsigned parts);
+    template <class T> void Assign(T& field, const T& value, unsigned part);
+    void SetFaceFlag(bool& flag, bool value);
 
     std::string title_;
     std::int32_t count_ = 0;

@@ -146,14 +146,14 @@ TStoredSettings ReadStoredSettings(ISettingsStore& store, const std::string& key
     s.Debounce = Checked(ReadInt(store, "Debounce"), DebounceFromStored);
     s.MqttHost = ReadText(store, "MqttHost");
     s.MqttPort = ReadInt(store, "MqttPort");
-    s.MqttTls = Convert(ReadInt(store, "MqttTls"), [](std::int32_t v) { return v != 0; });
+    const auto flag = [](std::int32_t v) { return v != 0; };
+    s.MqttTls = Convert(ReadInt(store, "MqttTls"), flag);
     s.MqttCaFile = ReadText(store, "MqttCaFile");
     s.MqttUser = ReadText(store, "MqttUser");
     s.MqttPassword = ReadText(store, "MqttPassword");
     s.MqttTopic = ReadText(store, "MqttTopic");
-    s.MqttKeyringOnly = Convert(ReadInt(store, "MqttKeyringOnly"), [](std::int32_t v) { return v != 0; });
+    s.MqttKeyringOnly = Convert(ReadInt(store, "MqttKeyringOnly"), flag);
     s.MqttSeq = ReadText(store, "MqttSeq");
-    const auto flag = [](std::int32_t v) { return v != 0; };
     s.ScoreboardScreen = ReadText(store, "ScoreboardScreen");
     s.ScoreboardLeft = ReadInt(store, "ScoreboardLeft");
     s.ScoreboardTop = ReadInt(store, "ScoreboardTop");

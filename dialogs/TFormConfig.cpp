@@ -2,9 +2,9 @@
 
 #include "dialogs/DialogFields.h"
 #include "dialogs/DialogFlags.h"
+#include "dialogs/DialogFrame.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/StrToInt.h"
-#include "dialogs/TCentreOverParent.h"
 #include "dialogs/TDialogKeys.h"
 #include "dialogs/TCheckBox.h"
 #include "gauge/TAnalogMeter.h"
@@ -50,10 +50,7 @@ TFormConfig::TFormConfig(QWidget* parent)
     : QDialog(parent, DialogFlags())
     , ColorDialog1(PlatformColorChooser)
 {
-    setWindowTitle(QStringLiteral("Configuration"));
-    new TCentreOverParent(this);
-    setFont(DialogFont());
-    setFixedSize(132, 272);
+    SetUpDialogFrame(*this, QStringLiteral("Configuration"), QSize(132, 272));
 
     GroupBox1 = new TGroupBox(QStringLiteral("Speeder"), this);
     GroupBox1->setGeometry(2, 0, 127, 155);

@@ -2,8 +2,8 @@
 
 #include "dialogs/DialogFields.h"
 #include "dialogs/DialogFlags.h"
+#include "dialogs/DialogFrame.h"
 #include "dialogs/DialogFont.h"
-#include "dialogs/TCentreOverParent.h"
 #include "dialogs/TDialogKeys.h"
 #include "shift/TShiftTimes.h"
 
@@ -23,10 +23,7 @@ constexpr std::uint32_t kLostFound = 4;
 TFormShift::TFormShift(QWidget* parent)
     : QDialog(parent, DialogFlags())
 {
-    setWindowTitle(QStringLiteral("Shift"));
-    new TCentreOverParent(this);
-    setFont(DialogFont());
-    setFixedSize(170, 262);
+    SetUpDialogFrame(*this, QStringLiteral("Shift"), QSize(170, 262));
 
     GroupBox1 = new TGroupBox(QStringLiteral("Shifts"), this);
     GroupBox1->setGeometry(2, 0, 165, 122);

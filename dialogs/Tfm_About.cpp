@@ -1,8 +1,8 @@
 #include "dialogs/Tfm_About.h"
 
 #include "dialogs/DialogFlags.h"
+#include "dialogs/DialogFrame.h"
 #include "dialogs/DialogFont.h"
-#include "dialogs/TCentreOverParent.h"
 #include "platform/desktop/Shell.h"
 #include "platform/desktop/SystemColors.h"
 #include "resources/ResourceImage.h"
@@ -75,10 +75,7 @@ QString BrokenPath(const QString& path, const QFontMetrics& metrics, int width)
 Tfm_About::Tfm_About(QWidget* parent)
     : QDialog(parent, DialogFlags())
 {
-    setWindowTitle(QStringLiteral("About"));
-    new TCentreOverParent(this);
-    setFont(DialogFont());
-    setFixedSize(199, 252);
+    SetUpDialogFrame(*this, QStringLiteral("About"), QSize(199, 252));
 
     Panel3 = MakePanel(this, QFrame::Raised, 1, QRect(30, 2, 36, 36));
     Icon = new QLabel(Panel3);
